@@ -1,0 +1,46 @@
+# Build switches and the settings every target of the project shares.
+
+set(DRELLIK_QT_MAJOR_VERSION 6 CACHE STRING "Qt major version to build the user interface with (6 or 5)")
+set_property(CACHE DRELLIK_QT_MAJOR_VERSION PROPERTY STRINGS 6 5)
+option(DRELLIK_BUILD_GUI "Build the Qt user interface and the drellik program" ON)
+option(DRELLIK_BUILD_TESTS "Build the test suite" ON)
+option(DRELLIK_BUILD_FUZZERS "Build the libFuzzer targets (clang only)" OFF)
+option(DRELLIK_BUILD_BENCHMARKS "Build the benchmarks" OFF)
+option(DRELLIK_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+# The one place, besides the executable's own directory, where the program
+# looks for the display library. An absolute path fixed at build time.
+set(DRELLIK_DISPLAY_LIBRARY_DIR "${CMAKE_INSTALL_FULL_LIBDIR}/tarnix"
+    CACHE PATH "Directory the program loads the display library from")
+
+if(DRELLIK_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings are errors for the project's own targets only, so a newer
+# compiler's opinion of a system header cannot break the build.
+function(drellik_set_warnings target)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4)
+    else()
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+    endif()
+endfunction()
+
+if(DRELLIK_BUILD_GUI)
+    set(CMAKE_AUTOMOC ON)
+    set(CMAKE_AUTOUIC ON)
+    set(CMAKE_AUTORCC ON)
+endif()
+
+if(DRELLIK_BUILD_GUI)
+    if(DRELLIK_QT_MAJOR_VERSION STREQUAL "6")
+        find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets Test)
+    elseif(DRELLIK_QT_MAJOR_VERSION STREQUAL "5")
+        find_package(Qt5 5.15 REQUIRED COMPONENTS Widgets Test)
+    else()
+        message(FATAL_ERROR "DRELLIK_QT_MAJOR_VERSION must be 6 or 5")
+    endif()
+    set(DRELLIK_QT Qt${DRELLIK_QT_MAJOR_VERSION})
+endif()

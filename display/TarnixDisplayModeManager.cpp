@@ -1,0 +1,438 @@
+#include "TarnixDisplayModeManager.h"
+
+#include "DisplayPlatform.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kSuccess = 0;
+
+/* The mode a switch passes through when the requested mode is already
+ * running, so that the driver really programs the display again. */
+constexpr int32_t kDetourWidth = 1280;
+constexpr int32_t kDetourHeight = 1024;
+constexpr float kDetourRefreshRate = 60.0f;
+
+/* The size byte count of n adapter records, or -1 when it does not fit the
+ * 32-bit size argument. */
+int32_t adapterBufferSize(int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    const int64_t size = int64_t(count) * int64_t(sizeof(AdapterRecord));
+    return size > INT32_MAX ? -1 : int32_t(size);
+}
+
+ModeTimingRecord emptyModeTimingRecord()
+{
+    ModeTimingRecord record{};
+    record.detailedTiming.size = kDetailedTimingSize;
+    return record;
+}
+
+/* Lists handed out by the library are released with the run-time's own
+ * function, whatever path the caller takes. */
+struct LibraryList {
+    void *block = nullptr;
+    ~LibraryList() { std::free(block); }
+};
+
+} // namespace
+
+extern "C" void *allocateForLibrary(int32_t size)
+{
+    if (size < 0)
+        return nullptr;
+    return std::malloc(std::size_t(size));
+}
+
+std::string boundedText(const char *field, std::size_t room)
+{
+    const void *end = std::memchr(field, '\0', room);
+    return std::string(field, end ? static_cast<const char *>(end) - field : room);
+}
+
+std::string shortDeviceName(const std::string &deviceName)
+{
+    const std::size_t at = deviceName.find("DISPLAY");
+    return at == std::string::npos ? deviceName : deviceName.substr(at);
+}
+
+int32_t detailedRefreshRate(uint32_t pixelClockKHz, int32_t totalsProduct)
+{
+    /* Each rounding step matters: 52710 kHz over 800 x 525 must give 125,
+     * which only the single-precision quotient yields. */
+    const float quotient = float(double(pixelClockKHz) / double(totalsProduct));
+    const float hertz = float(double(quotient) * 1000.0);
+    return int32_t(double(hertz) + 0.5);
+}
+
+bool buildDetailedOverride(const VideoTiming &timing, ModeTimingRecord &record)
+{
+    const int32_t product = int32_t(timing.hTotal) * int32_t(timing.vTotal);
+    const uint64_t clockTenKHz = (uint64_t(timing.pixelClock) + 5) / 10;
+    if (product <= 0 || clockTenKHz > UINT16_MAX)
+        return false;
+
+    record = emptyModeTimingRecord();
+    record.timingStandard = StandardDetailed;
+    record.possibleStandards = 0;
+    record.refreshRate = detailedRefreshRate(timing.pixelClock, product);
+    record.width = timing.hDisplay;
+    record.height = timing.vDisplay;
+
+    DetailedTimingRecord &detailed = record.detailedTiming;
+    detailed.timingFlags = timing.interlaced ? TimingFlagInterlaced : TimingFlagProgressive;
+    detailed.hTotal = timing.hTotal;
+    detailed.hDisplay = timing.hDisplay;
+    detailed.hSyncStart = timing.hSyncStart;
+    detailed.hSyncWidth = timing.hSyncWidth;
+    detailed.vTotal = timing.vTotal;
+    detailed.vDisplay = timing.vDisplay;
+    detailed.vSyncStart = timing.vSyncStart;
+    detailed.vSyncWidth = timing.vSyncWidth;
+    detailed.pixelClock = uint16_t(clockTenKHz);
+    return true;
+}
+
+uint64_t queryDriverVersion()
+{
+    DisplayPlatform::FileVersion file = DisplayPlatform::readFileVersion(kDisplayLibraryName);
+    if (!file.present)
+        file = DisplayPlatform::readFileVersion(kDisplayLibraryFallbackName);
+    return file.present ? file.version : 0;
+}
+
+TarnixDisplayModeManager::~TarnixDisplayModeManager()
+{
+    releaseDisplays();
+}
+
+bool TarnixDisplayModeManager::initialize()
+{
+    DisplayPlatform::LibraryHandle library = DisplayPlatform::loadLibrary(kDisplayLibraryName);
+    if (!library)
+        library = DisplayPlatform::loadLibrary(kDisplayLibraryFallbackName);
+    if (!library)
+        return false;
+
+    /* Every entry point must be there, also those the program never calls:
+     * a library without them is not the one this program was made for. */
+    VrelEntryPoints found;
+#define DRELLIK_LOOK_UP_ENTRY_POINT(name)                                                                              \
+    found.name = reinterpret_cast<name##_t>(DisplayPlatform::findEntryPoint(library, #name));                          \
+    if (!found.name)                                                                                                   \
+        return false;
+    VREL_ENTRY_POINTS(DRELLIK_LOOK_UP_ENTRY_POINT)
+#undef DRELLIK_LOOK_UP_ENTRY_POINT
+    vrel = found;
+
+    lastResult = vrel.Vrel_Main_Control_Create(allocateForLibrary, 1);
+    if (lastResult != kSuccess)
+        return false;
+    libraryOpen = true;
+    return true;
+}
+
+int32_t TarnixDisplayModeManager::enumerateDisplays()
+{
+    if (!libraryOpen)
+        return 0;
+    releaseDisplays();
+
+    int32_t adapterCount = 0;
+    lastResult = vrel.Vrel_Adapter_NumberOfAdapters_Get(&adapterCount);
+    const int32_t bufferSize = adapterBufferSize(adapterCount);
+    if (lastResult != kSuccess || bufferSize < 0) {
+        releaseDisplays();
+        return 0;
+    }
+
+    if (adapterCount > 0)
+        adapterRecords.reset(new AdapterRecord[std::size_t(adapterCount)]());
+    lastResult = vrel.Vrel_Adapter_AdapterInfo_Get(adapterRecords.get(), bufferSize);
+    if (lastResult != kSuccess) {
+        releaseDisplays();
+        return 0;
+    }
+
+    for (int32_t slot = 0; slot < adapterCount; ++slot)
+        appendDisplaysOfAdapter(slot);
+    return int32_t(displays.size());
+}
+
+void TarnixDisplayModeManager::appendDisplaysOfAdapter(int32_t adapterSlot)
+{
+    const int32_t adapterIndex = adapterRecords[std::size_t(adapterSlot)].adapterIndex;
+
+    int32_t active = 0;
+    lastResult = vrel.Vrel_Adapter_Active_Get(adapterIndex, &active);
+    if (lastResult != kSuccess || active == 0)
+        return;
+
+    int32_t count = 0;
+    DisplayRecord *records = nullptr;
+    lastResult = vrel.Vrel_Display_DisplayInfo_Get(adapterIndex, &count, &records, 0);
+    const LibraryList list{records};
+    if (lastResult != kSuccess || !records || count <= 0)
+        return;
+
+    for (int32_t i = 0; i < count; ++i) {
+        const DisplayRecord &record = records[i];
+        if ((record.stateBits & DisplayStateListed) != DisplayStateListed || record.adapterIndex != adapterIndex)
+            continue;
+        DisplayEntry entry;
+        entry.adapterSlot = adapterSlot;
+        entry.displayIndex = record.displayIndex;
+        readOverrideList(entry);
+        displays.push_back(entry);
+    }
+}
+
+void TarnixDisplayModeManager::readOverrideList(DisplayEntry &entry)
+{
+    const int32_t adapterIndex = adapterOf(entry).adapterIndex;
+    lastResult = vrel.Vrel_Display_ModeTimingOverrideList_Get(adapterIndex, entry.displayIndex, kMaxOverrides,
+                                                             entry.overrides.data(), &entry.overrideCount);
+    if (lastResult != kSuccess || entry.overrideCount < 0)
+        entry.overrideCount = 0;
+    else if (entry.overrideCount > kMaxOverrides)
+        entry.overrideCount = kMaxOverrides;
+}
+
+void TarnixDisplayModeManager::releaseDisplays()
+{
+    displays.clear();
+    adapterRecords.reset();
+}
+
+const DisplayEntry *TarnixDisplayModeManager::entryAt(int index) const
+{
+    if (index < 0 || std::size_t(index) >= displays.size())
+        return nullptr;
+    return &displays[std::size_t(index)];
+}
+
+const AdapterRecord &TarnixDisplayModeManager::adapterOf(const DisplayEntry &entry) const
+{
+    return adapterRecords[std::size_t(entry.adapterSlot)];
+}
+
+bool TarnixDisplayModeManager::isWorkstationAdapter() const
+{
+    return !displays.empty() && getAdapterName(0).find("Quen") != std::string::npos;
+}
+
+int32_t TarnixDisplayModeManager::overrideCount(int index) const
+{
+    const DisplayEntry *entry = entryAt(index);
+    return entry ? entry->overrideCount : 0;
+}
+
+const ModeTimingRecord *TarnixDisplayModeManager::overrideRecords(int index) const
+{
+    const DisplayEntry *entry = entryAt(index);
+    return entry ? entry->overrides.data() : nullptr;
+}
+
+std::string TarnixDisplayModeManager::getAdapterName(int index) const
+{
+    const DisplayEntry *entry = entryAt(index);
+    if (!entry)
+        return std::string();
+    const AdapterRecord &adapter = adapterOf(*entry);
+    return boundedText(adapter.adapterName, sizeof adapter.adapterName);
+}
+
+std::string TarnixDisplayModeManager::getDeviceName(int index) const
+{
+    const DisplayEntry *entry = entryAt(index);
+    if (!entry)
+        return std::string();
+    const AdapterRecord &adapter = adapterOf(*entry);
+    return boundedText(adapter.deviceName, sizeof adapter.deviceName);
+}
+
+std::string TarnixDisplayModeManager::getMonitorName(int index)
+{
+    const DisplayEntry *entry = entryAt(index);
+    if (!entry)
+        return std::string();
+
+    int32_t count = 0;
+    DisplayRecord *records = nullptr;
+    lastResult = vrel.Vrel_Display_DisplayInfo_Get(adapterOf(*entry).adapterIndex, &count, &records, 0);
+    const LibraryList list{records};
+    if (lastResult != kSuccess)
+        return std::string();
+
+    std::string name;
+    for (int32_t i = 0; records && i < count; ++i) {
+        if (records[i].displayIndex == entry->displayIndex)
+            name = boundedText(records[i].monitorName, sizeof records[i].monitorName);
+    }
+    if (name.empty())
+        name = "Default PnP Monitor";
+    return name;
+}
+
+void TarnixDisplayModeManager::getCurrentResolution(int index, int32_t &width, int32_t &height)
+{
+    width = 0;
+    height = 0;
+    if (!entryAt(index))
+        return;
+    DisplayPlatform::DisplaySettings settings;
+    DisplayPlatform::currentSettings(getDeviceName(index).c_str(), settings);
+    width = settings.width;
+    height = settings.height;
+}
+
+int32_t TarnixDisplayModeManager::getCurrentRefreshRate(int index)
+{
+    if (!entryAt(index))
+        return 0;
+    DisplayPlatform::DisplaySettings settings;
+    DisplayPlatform::currentSettings(getDeviceName(index).c_str(), settings);
+    return settings.refreshRate;
+}
+
+void TarnixDisplayModeManager::getCurrentTiming(int index, VideoTiming &timing)
+{
+    const DisplayEntry *entry = entryAt(index);
+    if (!entry)
+        return;
+
+    DisplayPlatform::DisplaySettings settings;
+    DisplayPlatform::currentSettings(getDeviceName(index).c_str(), settings);
+    ModeQueryRecord query{};
+    query.height = settings.height;
+    query.width = settings.width;
+    query.bitsPerPixel = settings.bitsPerPixel;
+    query.refreshRate = settings.refreshRate;
+
+    ModeTimingRecord answer = emptyModeTimingRecord();
+    lastResult = vrel.Vrel_Display_ModeTimingOverride_Get(adapterOf(*entry).adapterIndex, entry->displayIndex, &query,
+                                                          &answer);
+    if (lastResult != kSuccess)
+        return;
+
+    const DetailedTimingRecord &detailed = answer.detailedTiming;
+    timing.hTotal = detailed.hTotal;
+    timing.hDisplay = detailed.hDisplay;
+    timing.hSyncStart = detailed.hSyncStart;
+    timing.hSyncWidth = detailed.hSyncWidth;
+    timing.vTotal = detailed.vTotal;
+    timing.vDisplay = detailed.vDisplay;
+    timing.vSyncStart = detailed.vSyncStart;
+    timing.vSyncWidth = detailed.vSyncWidth;
+}
+
+std::string TarnixDisplayModeManager::getOverrideText(int index, int overrideIndex) const
+{
+    const DisplayEntry *entry = entryAt(index);
+    if (!entry || overrideIndex < 0 || overrideIndex >= entry->overrideCount)
+        return std::string();
+    const ModeTimingRecord &record = entry->overrides[std::size_t(overrideIndex)];
+    char text[48];
+    std::snprintf(text, sizeof text, "%dx%d@%d Hz", int(record.width), int(record.height), int(record.refreshRate));
+    return text;
+}
+
+int32_t TarnixDisplayModeManager::findDisplay(const std::string &text) const
+{
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        if (getDeviceName(int(i)).find(text) != std::string::npos)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+int32_t TarnixDisplayModeManager::findDisplayByName(const std::string &name) const
+{
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        if (shortDeviceName(getDeviceName(int(i))) == name)
+            return int32_t(i);
+    }
+    return findDisplay(name);
+}
+
+int32_t TarnixDisplayModeManager::addStandardOverride(int32_t width, int32_t height, int32_t refreshRate,
+                                                      int32_t standard)
+{
+    ModeTimingRecord record = emptyModeTimingRecord();
+    record.timingStandard = (standard == StandardCvt || standard == StandardDmt) ? standard : StandardGtf;
+    record.possibleStandards = 0;
+    record.refreshRate = refreshRate;
+    record.width = width;
+    record.height = height;
+    return setOverrideOnAllDisplays(record);
+}
+
+int32_t TarnixDisplayModeManager::addDetailedOverride(VideoTiming timing)
+{
+    ModeTimingRecord record;
+    if (!buildDetailedOverride(timing, record))
+        return 0;
+    return setOverrideOnAllDisplays(record);
+}
+
+int32_t TarnixDisplayModeManager::setOverrideOnAllDisplays(const ModeTimingRecord &record)
+{
+    /* An addition needs room for one more, and the driver is given one
+     * spare; a deletion frees room, so it reaches full displays too. */
+    const bool deletion = record.timingStandard == StandardRemove;
+    int32_t written = 0;
+    for (DisplayEntry &entry : displays) {
+        if (!deletion && entry.overrideCount + 1 >= kMaxOverrides)
+            continue;
+        ModeTimingRecord copy = record;
+        lastResult = vrel.Vrel_Display_ModeTimingOverride_Set(adapterOf(entry).adapterIndex, entry.displayIndex,
+                                                             &copy, 1);
+        if (lastResult == kSuccess)
+            ++written;
+        readOverrideList(entry);
+    }
+    return written;
+}
+
+bool TarnixDisplayModeManager::switchDisplayMode(int index, int32_t width, int32_t height, int32_t refreshRate)
+{
+    const DisplayEntry *entry = entryAt(index);
+    if (!entry)
+        return false;
+    const int32_t adapterIndex = adapterOf(*entry).adapterIndex;
+
+    int32_t count = 0;
+    ModeRecord *modes = nullptr;
+    lastResult = vrel.Vrel_Display_Modes_Get(adapterIndex, entry->displayIndex, &count, &modes);
+    const LibraryList written{modes};
+    if (lastResult != kSuccess || !modes || count <= 0)
+        return false;
+
+    DisplayPlatform::DisplaySettings current;
+    DisplayPlatform::currentSettings(getDeviceName(index).c_str(), current);
+    if (width == current.width && height == current.height && refreshRate == current.refreshRate) {
+        modes[0].width = kDetourWidth;
+        modes[0].height = kDetourHeight;
+        modes[0].refreshRate = kDetourRefreshRate;
+        lastResult = vrel.Vrel_Display_Modes_Set(adapterIndex, entry->displayIndex, count, modes);
+    }
+
+    modes[0].width = width;
+    modes[0].height = height;
+    modes[0].refreshRate = float(refreshRate);
+    lastResult = vrel.Vrel_Display_Modes_Set(adapterIndex, entry->displayIndex, count, modes);
+
+    int32_t readCount = 0;
+    ModeRecord *readModes = nullptr;
+    lastResult = vrel.Vrel_Display_Modes_Get(adapterIndex, entry->displayIndex, &readCount, &readModes);
+    const LibraryList readBack{readModes};
+    if (lastResult != kSuccess || !readModes || readCount <= 0)
+        return false;
+    return std::memcmp(&modes[0], &readModes[0], sizeof(ModeRecord)) == 0;
+}

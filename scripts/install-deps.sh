@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing
+# Drellik need. Safe to run again: apt-get skips what is there.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake ninja-build pkg-config ccache
+    # Qt 6 first, Qt 5.15 as the alternative
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qtbase5-dev qtbase5-dev-tools
+    # display platform and simulated driver
+    libelf-dev nlohmann-json3-dev libxcvt-dev
+    # tests
+    libgtest-dev libgmock-dev edid-decode
+    # a virtual X server for running the window headless, and screenshots
+    xvfb xauth x11-utils imagemagick
+)
+
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds Drellik with Qt 6 and with Qt 5.15, and
+# runs every test of both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export CTEST_OUTPUT_ON_FAILURE=1
+
+build_and_test() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    ctest --test-dir "$dir" -j "$jobs" --timeout 300
+}
+
+build_and_test build-qt6 -DDRELLIK_QT_MAJOR_VERSION=6
+build_and_test build-qt5 -DDRELLIK_QT_MAJOR_VERSION=5
