@@ -1,0 +1,142 @@
+#include "ulvVideoMode.h"
+
+#include "ui_ulvVideoMode.h"
+#include "ui_ulvVideoModeInputDlg.h"
+#include "ulvVideoModeInputDlg.h"
+
+#include <QTreeWidgetItem>
+
+#include <utility>
+
+namespace {
+
+/* Width, height and refresh rate as an override text "%dx%d@%d Hz" gives
+ * them back; whatever cannot be read is 0. */
+struct OverrideMode {
+    int width = 0;
+    int height = 0;
+    int refreshRate = 0;
+};
+
+/* A decimal number in the 32-bit signed range, else 0. */
+int numberOrZero(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+OverrideMode readOverrideText(const QString &text)
+{
+    const QString widthText = text.section(QLatin1Char('x'), 0, 0);
+    const QString heightText = text.section(QLatin1Char('x'), 1, 1).section(QLatin1Char('@'), 0, 0);
+    const QString refreshText = text.section(QLatin1Char('@'), 1, 1).section(QLatin1Char(' '), 0, 0);
+
+    OverrideMode mode;
+    mode.width = numberOrZero(widthText);
+    mode.height = numberOrZero(heightText);
+    mode.refreshRate = numberOrZero(refreshText);
+    return mode;
+}
+
+} // namespace
+
+ulvVideoMode::ulvVideoMode(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::ulvVideoModeClass>())
+{
+    ui->setupUi(this);
+
+    /* A top-level window of its own, kept for the whole run. */
+    inputDialog = new ulvVideoModeInputDlg();
+
+    /* The buttons act when they come up, wherever the pointer is then. */
+    connect(ui->pushButtonAdd, &QPushButton::released, this, &ulvVideoMode::addButtonPressed);
+    connect(ui->pushButtonRemove, &QPushButton::released, this, &ulvVideoMode::removeButtonPressed);
+    connect(ui->pushButtonApply, &QPushButton::released, this, &ulvVideoMode::applyButtonPressed);
+}
+
+ulvVideoMode::~ulvVideoMode()
+{
+    /* The panel lives until the program ends, so the dialog goes with it. */
+    delete inputDialog;
+    clearDisplays();
+}
+
+void ulvVideoMode::clearDisplays()
+{
+    /* Items not yet handed to the tree are still the panel's own. */
+    for (QTreeWidgetItem *item : std::as_const(displayItems)) {
+        if (item->treeWidget() == nullptr)
+            delete item;
+    }
+    displayItems.clear();
+    ui->treeWidget->clear();
+}
+
+void ulvVideoMode::addDisplay(std::string name)
+{
+    auto *item = new QTreeWidgetItem();
+    item->setText(0, QString::fromLatin1(name.data(), static_cast<int>(name.size())));
+    displayItems.append(item);
+}
+
+void ulvVideoMode::addMode(int displayIndex, std::string text)
+{
+    if (displayIndex < 0 || displayIndex >= displayItems.size())
+        return;
+    auto *item = new QTreeWidgetItem(displayItems.at(displayIndex));
+    item->setText(0, QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+}
+
+void ulvVideoMode::showAll()
+{
+    ui->treeWidget->addTopLevelItems(displayItems);
+    for (QTreeWidgetItem *item : std::as_const(displayItems)) {
+        if (item->treeWidget() != nullptr)
+            item->setExpanded(true);
+    }
+}
+
+void ulvVideoMode::addButtonPressed()
+{
+    if (inputDialog == nullptr)
+        return;
+    inputDialog->show();
+    inputDialog->ui->tabVideoMode->setCurrentWidget(inputDialog->ui->tabBasic);
+}
+
+/* The receiver of removeMode and applyMode rebuilds the tree before the
+ * emission returns, deleting the selected item: take everything from the
+ * item first and touch nothing of the tree afterwards. */
+
+void ulvVideoMode::removeButtonPressed()
+{
+    const QTreeWidgetItem *item = selectedOverride();
+    if (item == nullptr)
+        return;
+    const OverrideMode mode = readOverrideText(item->text(0));
+    emit removeMode(mode.width, mode.height, mode.refreshRate);
+}
+
+void ulvVideoMode::applyButtonPressed()
+{
+    const QTreeWidgetItem *item = selectedOverride();
+    if (item == nullptr)
+        return;
+    const OverrideMode mode = readOverrideText(item->text(0));
+    const QString display = item->parent()->text(0);
+    emit applyMode(display, mode.width, mode.height, mode.refreshRate);
+}
+
+/* The selected item when it is an override, else none. Selection decides,
+ * not the current item. */
+const QTreeWidgetItem *ulvVideoMode::selectedOverride() const
+{
+    const QList<QTreeWidgetItem *> selected = ui->treeWidget->selectedItems();
+    if (selected.isEmpty())
+        return nullptr;
+    const QTreeWidgetItem *item = selected.first();
+    if (item->childCount() > 0 || item->parent() == nullptr)
+        return nullptr;
+    return item;
+}

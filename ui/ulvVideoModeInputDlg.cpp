@@ -1,0 +1,98 @@
+#include "ulvVideoModeInputDlg.h"
+
+#include "ui_ulvVideoModeInputDlg.h"
+
+#include "VrelInterface.h"
+
+namespace {
+
+/* The refresh rate in Hz that a pixel clock in kHz gives over the two
+ * totals, rounded half up, or 0 when any of the three is not positive.
+ * The operator sees the figure the driver's own tools show: the sum is
+ * rounded to single precision before it is truncated, so 14.9999995
+ * shows as 15. The spin boxes bound the product of the totals to
+ * 100,000,000 and the result to 1,000,000,000. */
+int refreshRateOfTiming(int pixelClockKHz, int hTotal, int vTotal)
+{
+    if (pixelClockKHz <= 0 || hTotal <= 0 || vTotal <= 0)
+        return 0;
+    const int32_t totals = hTotal * vTotal;
+    const float rate = static_cast<float>(static_cast<double>(pixelClockKHz) / totals * 1000.0 + 0.5);
+    return static_cast<int>(rate);
+}
+
+} // namespace
+
+ulvVideoModeInputDlg::ulvVideoModeInputDlg(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::ulvVideoModeInputDlg>())
+{
+    qRegisterMetaType<VideoTiming>("VideoTiming");
+
+    ui->setupUi(this);
+
+    /* OK and Cancel act as soon as the button goes down. */
+    connect(ui->buttonBasicOK, &QPushButton::pressed, this, &ulvVideoModeInputDlg::okBtnPressed);
+    connect(ui->buttonBasicCancel, &QPushButton::pressed, this, &ulvVideoModeInputDlg::hide);
+    connect(ui->buttonDetailOK, &QPushButton::pressed, this, &ulvVideoModeInputDlg::okDetailedBtnPressed);
+    connect(ui->buttonDetailCancel, &QPushButton::pressed, this, &ulvVideoModeInputDlg::hide);
+
+    /* Only the clock and the two totals enter the refresh rate. */
+    const auto valueChanged = qOverload<int>(&QSpinBox::valueChanged);
+    connect(ui->spinBoxHTotal, valueChanged, this, &ulvVideoModeInputDlg::updateRefreshRate);
+    connect(ui->spinBoxVTotal, valueChanged, this, &ulvVideoModeInputDlg::updateRefreshRate);
+    connect(ui->spinBoxPxlClock, valueChanged, this, &ulvVideoModeInputDlg::updateRefreshRate);
+}
+
+ulvVideoModeInputDlg::~ulvVideoModeInputDlg() = default;
+
+void ulvVideoModeInputDlg::okBtnPressed()
+{
+    const int width = ui->spinBoxHRes->value();
+    const int height = ui->spinBoxVRes->value();
+    const int refreshRate = ui->spinBoxFreq->value();
+    emit addNewMode(width, height, refreshRate, selectedTimingStandard());
+    hide();
+}
+
+void ulvVideoModeInputDlg::okDetailedBtnPressed()
+{
+    emit addNewTiming(enteredTiming());
+    hide();
+}
+
+void ulvVideoModeInputDlg::updateRefreshRate()
+{
+    ui->spinBoxDetailedFreq->setValue(refreshRateOfTiming(
+        ui->spinBoxPxlClock->value(), ui->spinBoxHTotal->value(), ui->spinBoxVTotal->value()));
+}
+
+int ulvVideoModeInputDlg::selectedTimingStandard() const
+{
+    if (ui->radioButtonCVT->isChecked())
+        return StandardCvt;
+    if (ui->radioButtonGTF->isChecked())
+        return StandardGtf;
+    if (ui->radioButtonDMT->isChecked())
+        return StandardDmt;
+    return 0;
+}
+
+VideoTiming ulvVideoModeInputDlg::enteredTiming() const
+{
+    /* The timing fields' ranges (0 to 10000) always fit 16 bits. */
+    const auto field = [](const QSpinBox *spinBox) { return static_cast<int16_t>(spinBox->value()); };
+
+    VideoTiming timing;
+    timing.hTotal = field(ui->spinBoxHTotal);
+    timing.hDisplay = field(ui->spinBoxHDisplay);
+    timing.hSyncStart = field(ui->spinBoxHSyncStart);
+    timing.hSyncWidth = field(ui->spinBoxHSyncWidth);
+    timing.vTotal = field(ui->spinBoxVTotal);
+    timing.vDisplay = field(ui->spinBoxVDisplay);
+    timing.vSyncStart = field(ui->spinBoxVSyncStart);
+    timing.vSyncWidth = field(ui->spinBoxVSyncWidth);
+    timing.pixelClock = static_cast<uint32_t>(ui->spinBoxPxlClock->value());
+    timing.interlaced = ui->checkBoxInterlaced->isChecked();
+    return timing;
+}
+

@@ -1,0 +1,46 @@
+/*
+ * The mode input dialog: the operator enters a resolution with a timing
+ * standard, or a complete detailed timing, and OK sends it on as a signal.
+ * The dialog does no display work and keeps no state besides its fields,
+ * which keep their values while it is hidden.
+ */
+#ifndef DRELLIK_ULVVIDEOMODEINPUTDLG_H
+#define DRELLIK_ULVVIDEOMODEINPUTDLG_H
+
+#include "VideoTiming.h"
+#include "VideoTimingMetaType.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class ulvVideoModeInputDlg;
+}
+
+class ulvVideoModeInputDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ulvVideoModeInputDlg(QWidget *parent = nullptr);
+    ~ulvVideoModeInputDlg() override;
+
+    /* Public so the owner can pick the current tab; include
+     * "ui_ulvVideoModeInputDlg.h" to reach the widgets. */
+    const std::unique_ptr<Ui::ulvVideoModeInputDlg> ui;
+
+signals:
+    void addNewMode(int w, int h, int freq, int ts);
+    void addNewTiming(VideoTiming timing);
+
+public slots:
+    void okBtnPressed();
+    void okDetailedBtnPressed();
+    void updateRefreshRate();
+
+private:
+    int selectedTimingStandard() const;
+    VideoTiming enteredTiming() const;
+};
+
+#endif
