@@ -1,0 +1,228 @@
+#include "ulvMavrin.h"
+
+#include "TarnixDisplayModeManager.h"
+#include "VrelInterface.h"
+#include "ui_ulvMavrin.h"
+#include "ulvVideoMode.h"
+#include "ulvVideoModeInputDlg.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include <string>
+
+namespace {
+
+QString latin1(const std::string &text)
+{
+    return QString::fromLatin1(text.data(), int(text.size()));
+}
+
+} // namespace
+
+ulvMavrin::ulvMavrin(Qt::WindowFlags flags)
+    : QDialog(nullptr, flags), ui(new Ui::ulvMavrinClass)
+{
+    ui->setupUi(this);
+
+    videoModePanel = new ulvVideoMode(this);
+    ui->tabWidget->addTab(videoModePanel, tr("Video Mode"));
+
+    setWindowTitle(tr("Drellik") + QLatin1String(" ") + tr("v 1.01"));
+    displayManager = new TarnixDisplayModeManager;
+
+    ulvVideoModeInputDlg *inputDialog = videoModePanel->inputDialog;
+    connect(inputDialog, &ulvVideoModeInputDlg::addNewMode, this, &ulvMavrin::addOverride);
+    connect(inputDialog, &ulvVideoModeInputDlg::addNewTiming, this, &ulvMavrin::addOverrideTiming);
+    connect(videoModePanel, &ulvVideoMode::removeMode, this, &ulvMavrin::removeOverride);
+    connect(videoModePanel, &ulvVideoMode::applyMode, this, &ulvMavrin::applyOverride);
+    connect(ui->pushButtonRefresh, &QPushButton::released, this, &ulvMavrin::refreshDisplayInfo);
+    connect(ui->pushButtonQuit, &QPushButton::released, this, &ulvMavrin::closeApp);
+    connect(ui->checkBoxShowTiming, &QCheckBox::stateChanged, this, &ulvMavrin::updateModeInformation);
+}
+
+ulvMavrin::~ulvMavrin()
+{
+    delete displayManager;
+    displayManager = nullptr;
+    delete videoModePanel;
+    videoModePanel = nullptr;
+}
+
+bool ulvMavrin::initializeTool()
+{
+    // Signed on purpose: the driver's own tools compare the version this way.
+    const auto version = static_cast<int64_t>(queryDriverVersion());
+    if (version == 0)
+        return refuseStart(tr("Could not open Vrel.\nMake sure the driver is installed correctly."));
+    // The message names the driver package; the test uses the file version only.
+    if (version < kMinimumDriverVersion)
+        return refuseStart(tr("The installed driver is not supported!\nPlease install 8.634 or higher."));
+    if (!displayManager->initialize())
+        return refuseStart(tr("Failed to setup Vrel!"));
+    if (displayManager->enumerateDisplays() <= 0)
+        return refuseStart(tr("No active displays detected!"));
+    if (!displayManager->isWorkstationAdapter())
+        return refuseStart(tr("No Workstation Adapter found!"));
+
+    updateModeInformation();
+    return true;
+}
+
+void ulvMavrin::updateModeInformation()
+{
+    QString report;
+    videoModePanel->clearDisplays();
+    const int count = int(displayManager->displayCount());
+    for (int i = 0; i < count; ++i) {
+        appendDisplayBlock(report, i);
+        const int overrides = displayManager->overrideCount(i);
+        for (int j = 0; j < overrides; ++j)
+            videoModePanel->addMode(i, displayManager->getOverrideText(i, j));
+    }
+    // Plain text: a name from the driver must never be read as markup.
+    ui->textDisplay->setPlainText(report);
+    videoModePanel->showAll();
+}
+
+void ulvMavrin::appendDisplayBlock(QString &report, int index)
+{
+    const std::string name = shortDeviceName(displayManager->getDeviceName(index));
+    report += latin1(name);
+    report += QLatin1String("\n");
+    videoModePanel->addDisplay(name);
+
+    report += latin1(displayManager->getAdapterName(index));
+    report += QLatin1String("\n");
+    report += latin1(displayManager->getMonitorName(index));
+    report += QLatin1String("\n");
+
+    int32_t width = 0;
+    int32_t height = 0;
+    displayManager->getCurrentResolution(index, width, height);
+    const int32_t refreshRate = displayManager->getCurrentRefreshRate(index);
+    report += QString::number(width) + QLatin1String("x") + QString::number(height) + QLatin1String("@")
+              + QString::number(refreshRate);
+
+    // Zeroes stand when the query fails, which the totals test then reports.
+    VideoTiming timing{};
+    displayManager->getCurrentTiming(index, timing);
+    if (ui->checkBoxShowTiming->isChecked())
+        appendTiming(report, timing);
+
+    report += QLatin1String("\n\n");
+}
+
+void ulvMavrin::appendTiming(QString &report, const VideoTiming &timing) const
+{
+    if (timing.vTotal < 1 || timing.hTotal < 1) {
+        report += QLatin1String("\nNo Timing details available");
+        return;
+    }
+    report += QLatin1String("\n");
+    report += QLatin1String("HTotal: ") + QString::number(timing.hTotal);
+    report += QLatin1String("  HDisplayed: ") + QString::number(timing.hDisplay);
+    report += QLatin1String("  HSyncStart: ") + QString::number(timing.hSyncStart);
+    report += QLatin1String("  HSyncWidth: ") + QString::number(timing.hSyncWidth);
+    report += QLatin1String("\n");
+    report += QLatin1String("VTotal: ") + QString::number(timing.vTotal);
+    report += QLatin1String("  VDisplayed: ") + QString::number(timing.vDisplay);
+    report += QLatin1String("  VSyncStart: ") + QString::number(timing.vSyncStart);
+    report += QLatin1String("  VSyncWidth: ") + QString::number(timing.vSyncWidth);
+}
+
+void ulvMavrin::refreshDisplayInfo()
+{
+    displayManager->releaseDisplays();
+    // Whatever the count, the report shows what is there now, even nothing.
+    displayManager->enumerateDisplays();
+    updateModeInformation();
+}
+
+void ulvMavrin::closeApp()
+{
+    QCoreApplication::exit(0);
+}
+
+void ulvMavrin::addOverride(int nHres, int nVres, int nFreq, int nTimingStandard)
+{
+    if (displayManager->addStandardOverride(nHres, nVres, nFreq, nTimingStandard) > 0)
+        updateModeInformation();
+    else
+        warn(tr("Could not add video mode!"));
+}
+
+void ulvMavrin::addOverrideTiming(VideoTiming timing)
+{
+    if (displayManager->addDetailedOverride(timing) > 0)
+        updateModeInformation();
+    else
+        warn(tr("Could not add detailed timing!"));
+}
+
+void ulvMavrin::removeOverride(int nHres, int nVres, int nFreq)
+{
+    ModeTimingRecord record{};
+    record.timingStandard = StandardRemove;
+    record.possibleStandards = 0;
+    record.refreshRate = nFreq;
+    record.width = nHres;
+    record.height = nVres;
+    record.detailedTiming.size = kDetailedTimingSize;
+
+    if (displayManager->setOverrideOnAllDisplays(record) > 0)
+        updateModeInformation();
+    else
+        warn(tr("Could not delete video mode!"));
+}
+
+void ulvMavrin::applyOverride(QString qstrDisplay, int nHres, int nVres, int nFreq)
+{
+    // By the name as shown, so that DISPLAY1 never switches DISPLAY10.
+    const int32_t position = displayManager->findDisplayByName(qstrDisplay.toLatin1().toStdString());
+    if (position < 0)
+        return;
+
+    const int32_t previousRefreshRate = displayManager->getCurrentRefreshRate(position);
+    int32_t previousWidth = 0;
+    int32_t previousHeight = 0;
+    displayManager->getCurrentResolution(position, previousWidth, previousHeight);
+
+    if (!displayManager->switchDisplayMode(position, nHres, nVres, nFreq)) {
+        warn(tr("Could not apply video mode!"));
+        return;
+    }
+    // The new mode runs while the question is open; only Yes keeps it.
+    if (operatorKeepsMode())
+        updateModeInformation();
+    else
+        displayManager->switchDisplayMode(position, previousWidth, previousHeight, previousRefreshRate);
+}
+
+bool ulvMavrin::refuseStart(const QString &text)
+{
+    showMessage(QMessageBox::Critical, text, QMessageBox::Ok);
+    return false;
+}
+
+void ulvMavrin::warn(const QString &text)
+{
+    showMessage(QMessageBox::Warning, text, QMessageBox::Ok);
+}
+
+bool ulvMavrin::operatorKeepsMode()
+{
+    // Escape and the close button give No, as any answer but Yes must.
+    return showMessage(QMessageBox::Question, tr("Keep this mode?"), QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton ulvMavrin::showMessage(QMessageBox::Icon icon, const QString &text,
+                                                   QMessageBox::StandardButtons buttons)
+{
+    // Built by hand rather than with QMessageBox's static helpers: those
+    // make the first accepting button the default, and these boxes have
+    // no default button.
+    QMessageBox box(icon, tr("Drellik"), text, buttons, nullptr);
+    return QMessageBox::StandardButton(box.exec());
+}
