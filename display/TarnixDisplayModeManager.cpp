@@ -345,8 +345,11 @@ std::string TarnixDisplayModeManager::getOverrideText(int index, int overrideInd
 
 int32_t TarnixDisplayModeManager::findDisplay(const std::string &text) const
 {
+    /* An empty text is found in any non-empty name, but never in an empty
+     * one: a display without a device name is nothing to find. */
     for (std::size_t i = 0; i < displays.size(); ++i) {
-        if (getDeviceName(int(i)).find(text) != std::string::npos)
+        const std::string name = getDeviceName(int(i));
+        if (!name.empty() && name.find(text) != std::string::npos)
             return int32_t(i);
     }
     return -1;
