@@ -6,7 +6,6 @@
 #include "ulvVideoModeInputDlg.h"
 #include "ui_ulvVideoModeInputDlg.h"
 
-#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -17,7 +16,6 @@
 #include <climits>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
