@@ -1,0 +1,460 @@
+/*
+ * The main dialog on the fake display library: its form, the start-up
+ * checks with their refusals, and the report of the "Information" tab.
+ */
+#include "AppTestSupport.h"
+#include "FakeDisplayLibrary.h"
+#include "MessageBoxAnswerer.h"
+#include "ulvMavrin.h"
+#include "ulvVideoMode.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+namespace {
+
+const QString kNoVrel = QStringLiteral("Could not open Vrel.\nMake sure the driver is installed correctly.");
+const QString kUnsupported = QStringLiteral("The installed driver is not supported!\nPlease install 8.634 or higher.");
+const QString kSetupFailed = QStringLiteral("Failed to setup Vrel!");
+const QString kNoDisplays = QStringLiteral("No active displays detected!");
+const QString kNoWorkstation = QStringLiteral("No Workstation Adapter found!");
+
+quint64 fileVersion(quint16 major, quint16 minor, quint16 build, quint16 revision)
+{
+    return quint64(major) << 48 | quint64(minor) << 32 | quint64(build) << 16 | revision;
+}
+
+/* One display of a report row. */
+struct Screen {
+    QByteArray adapterName;
+    QByteArray deviceName;
+    QByteArray monitorName;
+    int width = 1920;
+    int height = 1200;
+    int refreshRate = 60;
+    QList<int> timing;       /* the eight values, or empty for none */
+    bool timingFails = false;
+    bool settingsFail = false;
+    bool monitorQueryFails = false;
+    int overrides = 0;
+};
+using Screens = QList<Screen>;
+
+Screen screen(const char *device, const char *adapter, const char *monitor, QList<int> timing = {})
+{
+    Screen s;
+    s.deviceName = device;
+    s.adapterName = adapter;
+    s.monitorName = monitor;
+    s.timing = timing;
+    return s;
+}
+
+const QList<int> kSxgaTiming{1688, 1280, 1328, 112, 1066, 1024, 1025, 3};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Screens)
+
+class MainDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formHasItsWidgets();
+    void startupChecks_data();
+    void startupChecks();
+    void report_data();
+    void report();
+    void reportFillsTheTree();
+    void checkBoxRebuildsWithoutEnumerating();
+    void refreshEnumeratesAgain();
+    void refreshWithNoDisplayLeftEmptiesTheReport();
+};
+
+void MainDialogTest::formHasItsWidgets()
+{
+    FakeDisplayLibrary fake;
+    ulvMavrin dialog;
+
+    QCOMPARE(dialog.objectName(), QStringLiteral("ulvMavrinClass"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Drellik v 1.01"));
+    QVERIFY(!dialog.parentWidget());
+    QCOMPARE(dialog.minimumSize(), QSize(458, 409));
+    QCOMPARE(dialog.maximumSize(), QSize(458, 409));
+    QCOMPARE(dialog.size(), QSize(458, 409));
+    QVERIFY(dialog.windowIcon().availableSizes().contains(QSize(32, 32)));
+
+    auto *tabs = dialog.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Information"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Video Mode"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(tabs->widget(0)->objectName(), QStringLiteral("tab"));
+    QVERIFY(qobject_cast<ulvVideoMode *>(tabs->widget(1)));
+    QCOMPARE(tabs->font().pointSize(), 10);
+    QVERIFY(tabs->font().bold());
+
+    // The report's widgets live on the "Information" page.
+    QWidget *page = tabs->widget(0);
+    auto *text = page->findChild<QTextBrowser *>(QStringLiteral("textDisplay"));
+    auto *refresh = page->findChild<QPushButton *>(QStringLiteral("pushButtonRefresh"));
+    auto *showTiming = page->findChild<QCheckBox *>(QStringLiteral("checkBoxShowTiming"));
+    auto *caption = page->findChild<QLabel *>(QStringLiteral("labelDisplay"));
+    QVERIFY(text && refresh && showTiming && caption);
+    QVERIFY(text->isReadOnly());
+    QVERIFY(text->toPlainText().isEmpty());
+    QCOMPARE(refresh->text(), QStringLiteral("Refresh "));
+    QCOMPARE(showTiming->text(), QStringLiteral("Show Timing Information"));
+    QVERIFY(!showTiming->isChecked());
+    QVERIFY(!showTiming->isTristate());
+    QCOMPARE(caption->text(), QStringLiteral("Active Displays"));
+
+    // Banner, logo and Quit sit on the dialog itself, outside the tabs.
+    auto *banner = dialog.findChild<QLabel *>(QStringLiteral("labelTitle"));
+    auto *logo = dialog.findChild<QLabel *>(QStringLiteral("label"));
+    auto *quit = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonQuit"));
+    QVERIFY(banner && logo && quit);
+    QCOMPARE(banner->parentWidget(), &dialog);
+    QCOMPARE(logo->parentWidget(), &dialog);
+    QCOMPARE(quit->parentWidget(), &dialog);
+    QTextDocument bannerText;
+    bannerText.setHtml(banner->text());
+    QCOMPARE(bannerText.toPlainText(), QStringLiteral("Drellik"));
+    QCOMPARE(quit->text(), QStringLiteral("Quit"));
+    QVERIFY(logo->text().isEmpty());
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QPixmap picture = logo->pixmap();
+#else
+    const QPixmap picture = *logo->pixmap();
+#endif
+    QCOMPARE(picture.size(), QSize(100, 84));
+}
+
+void MainDialogTest::startupChecks_data()
+{
+    QTest::addColumn<bool>("versionPresent");
+    QTest::addColumn<quint64>("version");
+    QTest::addColumn<bool>("libraryLoads");
+    QTest::addColumn<QStringList>("adapterNames");
+    QTest::addColumn<QString>("refusal"); // empty: the program may run
+    QTest::addColumn<bool>("libraryLoaded");
+
+    const QStringList workstation{QStringLiteral("Quen Vistra 8")};
+    const quint64 threshold = fileVersion(6, 14, 10, 1050);
+
+    QTest::newRow("no version information") << false << quint64(0) << true << workstation << kNoVrel << false;
+    QTest::newRow("version unreadable") << true << quint64(0) << true << workstation << kNoVrel << false;
+    QTest::newRow("exactly 6.14.10.1050") << true << threshold << true << workstation << QString() << true;
+    QTest::newRow("6.14.10.1049") << true << fileVersion(6, 14, 10, 1049) << true << workstation << kUnsupported
+                                  << false;
+    QTest::newRow("6.13.65535.65535") << true << fileVersion(6, 13, 65535, 65535) << true << workstation
+                                      << kUnsupported << false;
+    QTest::newRow("6.14.11.0") << true << fileVersion(6, 14, 11, 0) << true << workstation << QString() << true;
+    QTest::newRow("6.15.0.0") << true << fileVersion(6, 15, 0, 0) << true << workstation << QString() << true;
+    QTest::newRow("7.0.0.0") << true << fileVersion(7, 0, 0, 0) << true << workstation << QString() << true;
+    // The comparison is signed, as the driver's tools make it: a major
+    // version of 32768 or more reads as negative and is refused.
+    QTest::newRow("32768.0.0.0") << true << fileVersion(32768, 0, 0, 0) << true << workstation << kUnsupported
+                                 << false;
+    QTest::newRow("library does not load") << true << threshold << false << workstation << kSetupFailed << true;
+    QTest::newRow("no active display") << true << threshold << true << QStringList() << kNoDisplays << true;
+    QTest::newRow("workstation adapter second")
+        << true << threshold << true << QStringList{QStringLiteral("Arvel Graphics 2"), QStringLiteral("Quen Vistra 8")}
+        << kNoWorkstation << true;
+    QTest::newRow("lower-case quen") << true << threshold << true << QStringList{QStringLiteral("quen vistra 8")}
+                                     << kNoWorkstation << true;
+    QTest::newRow("workstation adapter first")
+        << true << threshold << true << QStringList{QStringLiteral("Quen Vistra 8"), QStringLiteral("Arvel Graphics 2")}
+        << QString() << true;
+}
+
+void MainDialogTest::startupChecks()
+{
+    QFETCH(bool, versionPresent);
+    QFETCH(quint64, version);
+    QFETCH(bool, libraryLoads);
+    QFETCH(QStringList, adapterNames);
+    QFETCH(QString, refusal);
+    QFETCH(bool, libraryLoaded);
+
+    FakeDisplayLibrary fake;
+    fake.fileVersions.clear();
+    if (versionPresent)
+        fake.fileVersions[kDisplayLibraryName] = DisplayPlatform::FileVersion{true, version};
+    if (!libraryLoads)
+        fake.loadableFiles.clear();
+    for (int i = 0; i < adapterNames.size(); ++i) {
+        addScreen(fake, i, adapterNames[i].toStdString(), "\\\\.\\DISPLAY" + std::to_string(i + 1), "Arvel Panel 24",
+                  1920, 1200, 60);
+    }
+
+    MessageBoxAnswerer boxes;
+    ulvMavrin dialog;
+    const bool mayRun = dialog.initializeTool();
+
+    QCOMPARE(fake.countOf("loadLibrary") > 0, libraryLoaded);
+    if (refusal.isEmpty()) {
+        QVERIFY(mayRun);
+        QCOMPARE(boxes.seen.size(), 0);
+        QVERIFY(reportOf(dialog).startsWith(QStringLiteral("DISPLAY1\n")));
+        return;
+    }
+
+    QVERIFY(!mayRun);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(boxes.seen.size(), 1);
+    const SeenMessageBox &box = boxes.seen.first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.caption, QStringLiteral("Drellik"));
+    QCOMPARE(box.text, refusal);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.defaultButton, QMessageBox::NoButton);
+    QVERIFY(!box.hasParent);
+    QVERIFY(box.modal);
+    // A refused start shows the display list nowhere.
+    QCOMPARE(reportOf(dialog), QString());
+    QCOMPARE(treeOf(dialog), QStringList());
+}
+
+void MainDialogTest::report_data()
+{
+    QTest::addColumn<Screens>("screens");
+    QTest::addColumn<bool>("showTiming");
+    QTest::addColumn<QString>("expected");
+
+    const Screen plain = screen("\\\\.\\DISPLAY1", "Quen Vistra 8", "Arvel Panel 24", kSxgaTiming);
+    QTest::newRow("timing hidden") << Screens{plain} << false
+                                   << QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1920x1200@60\n\n");
+
+    Screen sxga = plain;
+    sxga.width = 1280;
+    sxga.height = 1024;
+    QTest::newRow("timing shown") << Screens{sxga} << true
+                                  << QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1280x1024@60\n"
+                                                    "HTotal: 1688  HDisplayed: 1280  HSyncStart: 1328  HSyncWidth: 112\n"
+                                                    "VTotal: 1066  VDisplayed: 1024  VSyncStart: 1025  VSyncWidth: 3\n\n");
+
+    Screen negative = screen("\\\\.\\DISPLAY2", "Quen Vistra 8", "Arvel Panel 24",
+                             {800, 640, -8, -96, 525, 480, -10, -2});
+    QTest::newRow("negative sync values")
+        << Screens{negative} << true
+        << QStringLiteral("DISPLAY2\nQuen Vistra 8\nArvel Panel 24\n1920x1200@60\n"
+                          "HTotal: 800  HDisplayed: 640  HSyncStart: -8  HSyncWidth: -96\n"
+                          "VTotal: 525  VDisplayed: 480  VSyncStart: -10  VSyncWidth: -2\n\n");
+
+    const QString unavailable =
+        QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1920x1200@60\nNo Timing details available\n\n");
+    QTest::newRow("no timing at all") << Screens{screen("\\\\.\\DISPLAY1", "Quen Vistra 8", "Arvel Panel 24")}
+                                      << true << unavailable;
+    QTest::newRow("horizontal total 0")
+        << Screens{screen("\\\\.\\DISPLAY1", "Quen Vistra 8", "Arvel Panel 24", {0, 1920, 2008, 44, 1125, 1080, 1084, 5})}
+        << true << unavailable;
+    QTest::newRow("vertical total negative")
+        << Screens{screen("\\\\.\\DISPLAY1", "Quen Vistra 8", "Arvel Panel 24",
+                          {2200, 1920, 2008, 44, -1125, 1080, 1084, 5})}
+        << true << unavailable;
+    QTest::newRow("totals of 1 are shown")
+        << Screens{screen("\\\\.\\DISPLAY1", "Quen Vistra 8", "Arvel Panel 24", {1, 0, 0, 0, 1, 0, 0, 0})} << true
+        << QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1920x1200@60\n"
+                          "HTotal: 1  HDisplayed: 0  HSyncStart: 0  HSyncWidth: 0\n"
+                          "VTotal: 1  VDisplayed: 0  VSyncStart: 0  VSyncWidth: 0\n\n");
+    Screen failing = plain;
+    failing.timingFails = true;
+    QTest::newRow("timing query fails") << Screens{failing} << true << unavailable;
+
+    Screen unknownMode = plain;
+    unknownMode.settingsFail = true;
+    QTest::newRow("settings query fails") << Screens{unknownMode} << false
+                                          << QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n0x0@0\n\n");
+
+    Screen noMonitor = plain;
+    noMonitor.monitorQueryFails = true;
+    QTest::newRow("monitor name empty") << Screens{noMonitor} << false
+                                        << QStringLiteral("DISPLAY1\nQuen Vistra 8\n\n1920x1200@60\n\n");
+
+    QTest::newRow("DISPLAY10") << Screens{screen("\\\\.\\DISPLAY10", "Quen Vistra 8", "Arvel Panel 24")} << false
+                               << QStringLiteral("DISPLAY10\nQuen Vistra 8\nArvel Panel 24\n1920x1200@60\n\n");
+    QTest::newRow("device name without DISPLAY")
+        << Screens{screen("\\\\.\\SCREEN3", "Quen Vistra 8", "Arvel Panel 24")} << false
+        << QStringLiteral("\\\\.\\SCREEN3\nQuen Vistra 8\nArvel Panel 24\n1920x1200@60\n\n");
+
+    // Names are ISO 8859-1 bytes; markup in them is shown, never obeyed.
+    QTest::newRow("ISO 8859-1 and markup in names")
+        << Screens{screen("\\\\.\\DISPLAY1", "Quen Vistra \xC9lite \xB5", "<b>Arvel</b> M\xF6nitor & \xBD")} << false
+        << (QStringLiteral("DISPLAY1\nQuen Vistra ") + QChar(0xC9) + QStringLiteral("lite ") + QChar(0xB5)
+            + QStringLiteral("\n<b>Arvel</b> M") + QChar(0xF6) + QStringLiteral("nitor & ") + QChar(0xBD)
+            + QStringLiteral("\n1920x1200@60\n\n"));
+
+    Screen second = screen("\\\\.\\DISPLAY2", "Quen Vistra 4", "Arvel Panel 19");
+    second.width = 1280;
+    second.height = 1024;
+    second.refreshRate = 75;
+    QTest::newRow("two displays") << Screens{plain, second} << false
+                                  << QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1920x1200@60\n\n"
+                                                    "DISPLAY2\nQuen Vistra 4\nArvel Panel 19\n1280x1024@75\n\n");
+    QTest::newRow("two displays, one without timing")
+        << Screens{sxga, second} << true
+        << QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1280x1024@60\n"
+                          "HTotal: 1688  HDisplayed: 1280  HSyncStart: 1328  HSyncWidth: 112\n"
+                          "VTotal: 1066  VDisplayed: 1024  VSyncStart: 1025  VSyncWidth: 3\n\n"
+                          "DISPLAY2\nQuen Vistra 4\nArvel Panel 19\n1280x1024@75\nNo Timing details available\n\n");
+
+    Screen withOverrides = plain;
+    withOverrides.overrides = 3;
+    QTest::newRow("overrides are not reported") << Screens{withOverrides} << false
+                                                << QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1920x1200@60\n\n");
+}
+
+void MainDialogTest::report()
+{
+    QFETCH(Screens, screens);
+    QFETCH(bool, showTiming);
+    QFETCH(QString, expected);
+
+    FakeDisplayLibrary fake;
+    for (int i = 0; i < screens.size(); ++i) {
+        const Screen &s = screens[i];
+        addScreen(fake, i, s.adapterName.toStdString(), s.deviceName.toStdString(), s.monitorName.toStdString(),
+                  s.width, s.height, s.refreshRate);
+        if (s.timing.size() == 8) {
+            setCurrentTiming(fake, i, int16_t(s.timing[0]), int16_t(s.timing[1]), int16_t(s.timing[2]),
+                             int16_t(s.timing[3]), int16_t(s.timing[4]), int16_t(s.timing[5]), int16_t(s.timing[6]),
+                             int16_t(s.timing[7]));
+        }
+        for (int j = 0; j < s.overrides; ++j)
+            fake.model.findDisplay(i, i)->overrides.push_back(fakeOverride(800 + 100 * j, 600, 60));
+        if (s.settingsFail)
+            fake.failCurrentSettings(s.deviceName.toStdString());
+    }
+    MessageBoxAnswerer boxes;
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+
+    // Failures of the per-report queries, after the list is built.
+    fake.hooks.Vrel_Display_ModeTimingOverride_Get = [&](int32_t adapter, int32_t display, ModeQueryRecord *mode,
+                                                        ModeTimingRecord *timing) {
+        if (screens[adapter].timingFails)
+            return kFakeFailure;
+        return fake.model.Vrel_Display_ModeTimingOverride_Get(adapter, display, mode, timing);
+    };
+    fake.hooks.Vrel_Display_DisplayInfo_Get = [&](int32_t adapter, int32_t *count, DisplayRecord **list,
+                                                 int32_t forceDetect) {
+        if (screens[adapter].monitorQueryFails)
+            return kFakeFailure;
+        return fake.model.Vrel_Display_DisplayInfo_Get(adapter, count, list, forceDetect);
+    };
+
+    dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxShowTiming"))->setChecked(showTiming);
+    dialog.updateModeInformation();
+
+    QCOMPARE(reportOf(dialog), expected);
+    QCOMPARE(boxes.seen.size(), 0);
+    QVERIFY(fake.everyListReleasedOnce());
+}
+
+void MainDialogTest::reportFillsTheTree()
+{
+    FakeDisplayLibrary fake;
+    addScreen(fake, 0, "Quen Vistra 8", "\\\\.\\DISPLAY1", "Arvel Panel 24", 1920, 1200, 60);
+    addScreen(fake, 1, "Quen Vistra 8", "\\\\.\\DISPLAY2", "Arvel Panel 19", 1280, 1024, 60);
+    addScreen(fake, 2, "Quen Vistra 8", "\\\\.\\DISPLAY3", "Arvel Panel 27", 2560, 1440, 60);
+    fake.model.findDisplay(0, 0)->overrides = {fakeOverride(1600, 1200, 60), fakeOverride(-1, 600, 75)};
+    fake.model.findDisplay(2, 2)->overrides = {fakeOverride(1280, 720, 50)};
+
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+
+    const QStringList expected{
+        QStringLiteral("DISPLAY1"), QStringLiteral("  1600x1200@60 Hz"), QStringLiteral("  -1x600@75 Hz"),
+        QStringLiteral("DISPLAY2"), QStringLiteral("DISPLAY3"),          QStringLiteral("  1280x720@50 Hz"),
+    };
+    QCOMPARE(treeOf(dialog), expected);
+
+    // A second report replaces the tree rather than adding to it.
+    dialog.updateModeInformation();
+    QCOMPARE(treeOf(dialog), expected);
+}
+
+void MainDialogTest::checkBoxRebuildsWithoutEnumerating()
+{
+    FakeDisplayLibrary fake;
+    fake.addStandardScene();
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+    const QString withoutTiming = reportOf(dialog);
+    QVERIFY(!withoutTiming.contains(QStringLiteral("HTotal")));
+
+    fake.clearLog();
+    auto *showTiming = dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxShowTiming"));
+    clickWidget(showTiming);
+    QVERIFY(showTiming->isChecked());
+    QCOMPARE(reportOf(dialog),
+             QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1920x1080@60\n"
+                            "HTotal: 2200  HDisplayed: 1920  HSyncStart: 2008  HSyncWidth: 44\n"
+                            "VTotal: 1125  VDisplayed: 1080  VSyncStart: 1084  VSyncWidth: 5\n\n"));
+
+    clickWidget(showTiming);
+    QVERIFY(!showTiming->isChecked());
+    QCOMPARE(reportOf(dialog), withoutTiming);
+
+    QCOMPARE(fake.countOf("Vrel_Adapter_NumberOfAdapters_Get"), 0);
+    QCOMPARE(fake.countOf("Vrel_Adapter_AdapterInfo_Get"), 0);
+    QCOMPARE(fake.countOf("Vrel_Display_ModeTimingOverrideList_Get"), 0);
+}
+
+void MainDialogTest::refreshEnumeratesAgain()
+{
+    FakeDisplayLibrary fake;
+    fake.addStandardScene();
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+
+    // The driver now drives a second display and the first one has changed mode.
+    addScreen(fake, 1, "Quen Vistra 4", "\\\\.\\DISPLAY2", "Arvel Panel 19", 1280, 1024, 75);
+    fake.model.findDisplay(0, 0)->modes[0] = fakeMode(1600, 1200, 60.0f);
+    fake.model.findDisplay(1, 1)->overrides = {fakeOverride(1024, 768, 85)};
+    fake.clearLog();
+
+    // Released, not clicked: dragging off the pressed button refreshes too.
+    pressAndDragOff(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRefresh")));
+
+    QCOMPARE(fake.countOf("Vrel_Adapter_NumberOfAdapters_Get"), 1);
+    QCOMPARE(reportOf(dialog), QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1600x1200@60\n\n"
+                                              "DISPLAY2\nQuen Vistra 4\nArvel Panel 19\n1280x1024@75\n\n"));
+    QCOMPARE(treeOf(dialog), (QStringList{QStringLiteral("DISPLAY1"), QStringLiteral("  1280x1024@75 Hz"),
+                                          QStringLiteral("  1600x1200@60 Hz"), QStringLiteral("DISPLAY2"),
+                                          QStringLiteral("  1024x768@85 Hz")}));
+    QVERIFY(fake.everyListReleasedOnce());
+}
+
+void MainDialogTest::refreshWithNoDisplayLeftEmptiesTheReport()
+{
+    FakeDisplayLibrary fake;
+    fake.addStandardScene();
+    MessageBoxAnswerer boxes;
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+
+    // Neither an empty list nor a failing enumeration is reported.
+    fake.model.adapters.clear();
+    clickWidget(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRefresh")));
+    QCOMPARE(reportOf(dialog), QString());
+    QCOMPARE(treeOf(dialog), QStringList());
+
+    fake.addStandardScene();
+    fake.scriptResults("Vrel_Adapter_NumberOfAdapters_Get", {kFakeFailure});
+    clickWidget(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRefresh")));
+    QCOMPARE(reportOf(dialog), QString());
+    QCOMPARE(treeOf(dialog), QStringList());
+
+    QCOMPARE(boxes.seen.size(), 0);
+}
+
+QTEST_MAIN(MainDialogTest)
+#include "MainDialogTest.moc"
