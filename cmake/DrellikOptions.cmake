@@ -18,6 +18,17 @@ if(DRELLIK_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A fuzzing build instruments every target for coverage and memory errors;
+# only the fuzzers themselves link libFuzzer's main (fuzz/CMakeLists.txt).
+if(DRELLIK_BUILD_FUZZERS)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "DRELLIK_BUILD_FUZZERS needs clang: -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Warnings are errors for the project's own targets only, so a newer
 # compiler's opinion of a system header cannot break the build.
 function(drellik_set_warnings target)
