@@ -1,0 +1,74 @@
+#include "SimReport.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+std::string format(const char *pattern, ...) __attribute__((format(printf, 1, 2)));
+
+std::string format(const char *pattern, ...)
+{
+    char text[512];
+    va_list arguments;
+    va_start(arguments, pattern);
+    std::vsnprintf(text, sizeof text, pattern, arguments);
+    va_end(arguments);
+    return text;
+}
+
+std::string stateBitsText(uint32_t bits)
+{
+    std::string text;
+    if (bits & DisplayStateConnected)
+        text = "connected";
+    if (bits & DisplayStateMapped)
+        text += text.empty() ? "mapped" : ", mapped";
+    return text.empty() ? "neither connected nor mapped" : text;
+}
+
+} // namespace
+
+const char *standardName(int32_t timingStandard)
+{
+    switch (timingStandard) {
+    case StandardCvt: return "CVT";
+    case StandardGtf: return "GTF";
+    case StandardDmt: return "DMT";
+    case StandardDetailed: return "detailed";
+    default: return "unknown";
+    }
+}
+
+std::string describeOverride(const ModeTimingRecord &record)
+{
+    const DetailedTimingRecord &t = record.detailedTiming;
+    return format("%dx%d@%d Hz %s: hTotal %d hDisplay %d hSyncStart %d hSyncWidth %d vTotal %d vDisplay %d "
+                  "vSyncStart %d vSyncWidth %d pixelClock %u.%02u MHz %s",
+                  int(record.width), int(record.height), int(record.refreshRate), standardName(record.timingStandard),
+                  t.hTotal, t.hDisplay, t.hSyncStart, t.hSyncWidth, t.vTotal, t.vDisplay, t.vSyncStart, t.vSyncWidth,
+                  unsigned(t.pixelClock / 100), unsigned(t.pixelClock % 100),
+                  (t.timingFlags & TimingFlagInterlaced) ? "interlaced" : "progressive");
+}
+
+std::string describeDriver(const SimDriver &driver)
+{
+    std::string text;
+    for (const SimAdapter &adapter : driver.topology().adapters) {
+        text += format("Adapter %d: \"%s\" %s, %s\n", int(adapter.adapterIndex), adapter.name.c_str(),
+                       adapter.deviceName.c_str(), adapter.active ? "active" : "inactive");
+        for (const SimDisplay &display : adapter.displays) {
+            const SimDisplayState *state = driver.state().find(adapter.adapterIndex, display.displayIndex);
+            if (!state)
+                continue;
+            text += format("  Display %d: monitor \"%s\", %s\n", int(display.displayIndex),
+                           display.monitorName.c_str(), stateBitsText(display.stateBits).c_str());
+            text += format("    Current mode: %dx%d@%.2f Hz, %d bits per pixel\n", int(state->mode.width),
+                           int(state->mode.height), double(state->mode.refreshRate), int(state->mode.bitsPerPixel));
+            text += format("    Overrides: %zu of %d\n", state->overrides.size(), int(kMaxOverrides));
+            for (const ModeTimingRecord &record : state->overrides)
+                text += "      " + describeOverride(record) + "\n";
+        }
+    }
+    return text;
+}

@@ -1,0 +1,20 @@
+/*
+ * The text tarnix-vrelsim show prints: what the simulated driver holds,
+ * adapter by adapter, with every override's full timing.
+ */
+#ifndef VRELSIM_SIMREPORT_H
+#define VRELSIM_SIMREPORT_H
+
+#include "SimDriver.h"
+
+#include <string>
+
+const char *standardName(int32_t timingStandard);
+
+/* One override or timing on one line: mode, standard, the eight timing
+ * values, the clock and the scan type. */
+std::string describeOverride(const ModeTimingRecord &record);
+
+std::string describeDriver(const SimDriver &driver);
+
+#endif

@@ -1,0 +1,543 @@
+#include "SimTopology.h"
+
+#include "SimTiming.h"
+
+#include <nlohmann/json.hpp>
+
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <set>
+#include <sstream>
+#include <utility>
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char *kEntryPointNames[] = {
+#define VRELSIM_ENTRY_POINT_NAME(name) #name,
+    VREL_ENTRY_POINTS(VRELSIM_ENTRY_POINT_NAME)
+#undef VRELSIM_ENTRY_POINT_NAME
+        "Vrel_Posix_DisplaySettings_Get",
+};
+
+/* Reads one JSON object member by member, remembering the first error
+ * with the path of the member that caused it. Unknown members are errors:
+ * a misspelt key would otherwise be ignored without a word. */
+class ObjectReader {
+public:
+    ObjectReader(const json &object, std::string path, std::string &error)
+        : object(object), path(std::move(path)), error(error)
+    {
+        if (!object.is_object())
+            fail(this->path, "must be an object");
+    }
+
+    bool ok() const { return error.empty(); }
+
+    void fail(const std::string &where, const std::string &what)
+    {
+        if (error.empty())
+            error = where + ": " + what;
+    }
+
+    std::string member(const char *key) const { return path + "." + key; }
+
+    const json *find(const char *key, bool required)
+    {
+        if (!ok() || !object.is_object())
+            return nullptr;
+        known.insert(key);
+        const auto it = object.find(key);
+        if (it == object.end()) {
+            if (required)
+                fail(member(key), "is missing");
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    void readInt(const char *key, int32_t &out, bool required, int64_t low = INT32_MIN, int64_t high = INT32_MAX)
+    {
+        const json *value = find(key, required);
+        if (!value)
+            return;
+        if (!value->is_number_integer()) {
+            fail(member(key), "must be an integer");
+            return;
+        }
+        const int64_t number = value->get<int64_t>();
+        if (number < low || number > high) {
+            fail(member(key), "must lie between " + std::to_string(low) + " and " + std::to_string(high));
+            return;
+        }
+        out = int32_t(number);
+    }
+
+    void readNumber(const char *key, double &out, bool required, double low, double high)
+    {
+        const json *value = find(key, required);
+        if (!value)
+            return;
+        if (!value->is_number()) {
+            fail(member(key), "must be a number");
+            return;
+        }
+        const double number = value->get<double>();
+        if (!std::isfinite(number) || number < low || number > high) {
+            fail(member(key), "must lie between " + std::to_string(low) + " and " + std::to_string(high));
+            return;
+        }
+        out = number;
+    }
+
+    void readBool(const char *key, bool &out, bool required)
+    {
+        const json *value = find(key, required);
+        if (!value)
+            return;
+        if (!value->is_boolean())
+            fail(member(key), "must be true or false");
+        else
+            out = value->get<bool>();
+    }
+
+    void readText(const char *key, std::string &out, bool required, std::size_t room)
+    {
+        const json *value = find(key, required);
+        if (!value)
+            return;
+        if (!value->is_string()) {
+            fail(member(key), "must be a string");
+            return;
+        }
+        const std::string text = value->get<std::string>();
+        /* The record field needs room for the terminating NUL. */
+        if (text.size() >= room) {
+            fail(member(key), "is longer than " + std::to_string(room - 1) + " bytes");
+            return;
+        }
+        out = text;
+    }
+
+    const json *readArray(const char *key, bool required)
+    {
+        const json *value = find(key, required);
+        if (value && !value->is_array()) {
+            fail(member(key), "must be an array");
+            return nullptr;
+        }
+        return value;
+    }
+
+    /* Called last: every member must have been asked for. */
+    void rejectUnknownMembers()
+    {
+        if (!ok() || !object.is_object())
+            return;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!known.count(it.key())) {
+                fail(member(it.key().c_str()), "is not a known member");
+                return;
+            }
+        }
+    }
+
+private:
+    const json &object;
+    std::string path;
+    std::string &error;
+    std::set<std::string> known;
+};
+
+std::string indexed(const std::string &path, std::size_t index)
+{
+    return path + "[" + std::to_string(index) + "]";
+}
+
+constexpr int32_t kMaxPixels = 32767;
+
+SimMode readMode(const json &value, const std::string &path, std::string &error)
+{
+    SimMode mode;
+    ObjectReader reader(value, path, error);
+    reader.readInt("width", mode.width, true, 1, kMaxPixels);
+    reader.readInt("height", mode.height, true, 1, kMaxPixels);
+    reader.readInt("refreshRate", mode.refreshRate, true, 1, 1000);
+    reader.rejectUnknownMembers();
+    return mode;
+}
+
+SimRunningMode readRunningMode(const json &value, const std::string &path, std::string &error)
+{
+    SimRunningMode mode;
+    ObjectReader reader(value, path, error);
+    reader.readInt("width", mode.width, true, 1, kMaxPixels);
+    reader.readInt("height", mode.height, true, 1, kMaxPixels);
+    double rate = 0;
+    reader.readNumber("refreshRate", rate, true, 1, 1000);
+    mode.refreshRate = float(rate);
+    reader.readInt("bitsPerPixel", mode.bitsPerPixel, false, 1, 64);
+    reader.rejectUnknownMembers();
+    return mode;
+}
+
+void readRange(ObjectReader &limits, const char *key, double &low, double &high)
+{
+    const json *range = limits.readArray(key, false);
+    if (!range)
+        return;
+    const bool numbers = range->size() == 2 && (*range)[0].is_number() && (*range)[1].is_number();
+    if (!numbers) {
+        limits.fail(limits.member(key), "must be [lowest, highest]");
+        return;
+    }
+    low = (*range)[0].get<double>();
+    high = (*range)[1].get<double>();
+    if (!std::isfinite(low) || !std::isfinite(high) || low <= 0 || high < low)
+        limits.fail(limits.member(key), "must be two positive numbers, the lower first");
+}
+
+SimRangeLimits readLimits(const json &value, const std::string &path, std::string &error)
+{
+    SimRangeLimits limits;
+    ObjectReader reader(value, path, error);
+    readRange(reader, "verticalHz", limits.minVerticalHz, limits.maxVerticalHz);
+    readRange(reader, "horizontalKHz", limits.minHorizontalKHz, limits.maxHorizontalKHz);
+    reader.readNumber("maxPixelClockMHz", limits.maxPixelClockMHz, false, 1, 10000);
+    reader.rejectUnknownMembers();
+    return limits;
+}
+
+bool standardCode(const std::string &name, int32_t &code)
+{
+    static const std::pair<const char *, int32_t> kCodes[] = {
+        {"cvt", StandardCvt}, {"gtf", StandardGtf}, {"dmt", StandardDmt}, {"detailed", StandardDetailed}};
+    for (const auto &entry : kCodes) {
+        if (name == entry.first) {
+            code = entry.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+/* A detailed timing as people write it: positions, clock in kHz. */
+bool readDetailedTiming(const json &value, const std::string &path, std::string &error, ModeTimingRecord &record)
+{
+    SimTiming timing;
+    ObjectReader reader(value, path, error);
+    reader.readInt("hTotal", timing.hTotal, true, 1, kMaxPixels);
+    reader.readInt("hDisplay", timing.hDisplay, true, 1, kMaxPixels);
+    reader.readInt("hSyncStart", timing.hSyncStart, true, 1, kMaxPixels);
+    reader.readInt("hSyncWidth", timing.hSyncWidth, true, 1, kMaxPixels);
+    reader.readInt("vTotal", timing.vTotal, true, 1, kMaxPixels);
+    reader.readInt("vDisplay", timing.vDisplay, true, 1, kMaxPixels);
+    reader.readInt("vSyncStart", timing.vSyncStart, true, 1, kMaxPixels);
+    reader.readInt("vSyncWidth", timing.vSyncWidth, true, 1, kMaxPixels);
+    int32_t clock = 0;
+    reader.readInt("pixelClockKHz", clock, true, 1, 655350);
+    timing.pixelClockKHz = uint32_t(clock);
+    reader.readBool("interlaced", timing.interlaced, false);
+    reader.rejectUnknownMembers();
+    if (!reader.ok())
+        return false;
+    if (!toDetailedRecord(timing, record.detailedTiming)) {
+        reader.fail(path, "does not fit the driver's timing record");
+        return false;
+    }
+    record.width = timing.hDisplay;
+    record.height = timing.vDisplay;
+    record.refreshRate = int32_t(std::lround(verticalRateHz(timing)));
+    return true;
+}
+
+SimInitialOverride readOverride(const json &value, const std::string &path, std::string &error)
+{
+    SimInitialOverride entry;
+    ModeTimingRecord &record = entry.record;
+    record.detailedTiming.size = kDetailedTimingSize;
+    ObjectReader reader(value, path, error);
+    std::string standard;
+    reader.readText("standard", standard, true, 16);
+    if (reader.ok() && !standardCode(standard, record.timingStandard))
+        reader.fail(reader.member("standard"), "must be \"cvt\", \"gtf\", \"dmt\" or \"detailed\"");
+    if (!reader.ok())
+        return entry;
+    if (record.timingStandard == StandardDetailed) {
+        const json *timing = reader.find("timing", true);
+        if (timing)
+            readDetailedTiming(*timing, reader.member("timing"), error, record);
+    } else {
+        reader.readInt("width", record.width, true, 1, kMaxPixels);
+        reader.readInt("height", record.height, true, 1, kMaxPixels);
+        reader.readInt("refreshRate", record.refreshRate, true, 1, 1000);
+    }
+    reader.rejectUnknownMembers();
+    return entry;
+}
+
+bool readStateBits(ObjectReader &reader, uint32_t &bits)
+{
+    const json *state = reader.readArray("state", false);
+    if (!state)
+        return reader.ok();
+    bits = 0;
+    for (const json &flag : *state) {
+        if (flag == "connected")
+            bits |= DisplayStateConnected;
+        else if (flag == "mapped")
+            bits |= DisplayStateMapped;
+        else {
+            reader.fail(reader.member("state"), "may hold only \"connected\" and \"mapped\"");
+            return false;
+        }
+    }
+    return true;
+}
+
+template<typename Item, typename ReadItem>
+void readList(ObjectReader &reader, const char *key, std::vector<Item> &items, std::string &error, ReadItem read)
+{
+    const json *list = reader.readArray(key, false);
+    if (!list)
+        return;
+    for (std::size_t i = 0; i < list->size() && error.empty(); ++i)
+        items.push_back(read((*list)[i], indexed(reader.member(key), i), error));
+}
+
+SimRateReadBack readReadBack(const json &value, const std::string &path, std::string &error)
+{
+    SimRateReadBack readBack;
+    ObjectReader reader(value, path, error);
+    reader.readInt("asked", readBack.asked, true, 1, 1000);
+    double runs = 0;
+    reader.readNumber("runs", runs, true, 1, 1000);
+    readBack.runs = float(runs);
+    reader.rejectUnknownMembers();
+    return readBack;
+}
+
+SimDisplay readDisplay(const json &value, const std::string &path, std::string &error, int32_t adapterIndex,
+                       int32_t defaultIndex)
+{
+    SimDisplay display;
+    display.displayIndex = defaultIndex;
+    display.recordAdapterIndex = adapterIndex;
+    ObjectReader reader(value, path, error);
+    reader.readInt("index", display.displayIndex, false, 0, INT32_MAX);
+    reader.readInt("recordAdapterIndex", display.recordAdapterIndex, false);
+    reader.readText("monitorName", display.monitorName, false, sizeof(DisplayRecord::monitorName));
+    readStateBits(reader, display.stateBits);
+    if (const json *mode = reader.find("currentMode", true))
+        display.initialMode = readRunningMode(*mode, reader.member("currentMode"), error);
+    readList(reader, "supportedModes", display.supportedModes, error, readMode);
+    readList(reader, "refreshReadBack", display.readBacks, error, readReadBack);
+    if (const json *limits = reader.find("rangeLimits", false))
+        display.limits = readLimits(*limits, reader.member("rangeLimits"), error);
+    readList(reader, "overrides", display.initialOverrides, error, readOverride);
+    reader.rejectUnknownMembers();
+    if (reader.ok() && display.initialOverrides.size() > std::size_t(kMaxOverrides))
+        reader.fail(reader.member("overrides"), "holds more than " + std::to_string(kMaxOverrides));
+    return display;
+}
+
+SimAdapter readAdapter(const json &value, const std::string &path, std::string &error, int32_t defaultIndex,
+                       int32_t &nextDisplayIndex)
+{
+    SimAdapter adapter;
+    adapter.adapterIndex = defaultIndex;
+    ObjectReader reader(value, path, error);
+    reader.readInt("index", adapter.adapterIndex, false, 0, INT32_MAX);
+    reader.readText("name", adapter.name, true, sizeof(AdapterRecord::adapterName));
+    reader.readText("deviceName", adapter.deviceName, true, sizeof(AdapterRecord::deviceName));
+    reader.readBool("active", adapter.active, false);
+    const json *displays = reader.readArray("displays", false);
+    for (std::size_t i = 0; displays && i < displays->size() && error.empty(); ++i) {
+        adapter.displays.push_back(readDisplay((*displays)[i], indexed(reader.member("displays"), i), error,
+                                               adapter.adapterIndex, nextDisplayIndex));
+        nextDisplayIndex = adapter.displays.back().displayIndex + 1;
+    }
+    reader.rejectUnknownMembers();
+    return adapter;
+}
+
+SimFailure readFailure(const json &value, const std::string &path, std::string &error)
+{
+    SimFailure failure;
+    ObjectReader reader(value, path, error);
+    reader.readText("entryPoint", failure.entryPoint, true, 64);
+    reader.readInt("code", failure.code, true);
+    reader.readInt("fromCall", failure.fromCall, false, 1, INT32_MAX);
+    reader.rejectUnknownMembers();
+    if (reader.ok() && !isEntryPointName(failure.entryPoint))
+        reader.fail(reader.member("entryPoint"), "\"" + failure.entryPoint + "\" is not an entry point");
+    if (reader.ok() && failure.code == 0)
+        reader.fail(reader.member("code"), "must not be 0, which means success");
+    return failure;
+}
+
+bool checkUniqueIndexes(const SimTopology &topology, std::string &error)
+{
+    std::set<int32_t> adapters;
+    for (const SimAdapter &adapter : topology.adapters) {
+        if (!adapters.insert(adapter.adapterIndex).second) {
+            error = "adapter index " + std::to_string(adapter.adapterIndex) + " is used twice";
+            return false;
+        }
+        std::set<int32_t> displays;
+        for (const SimDisplay &display : adapter.displays) {
+            if (!displays.insert(display.displayIndex).second) {
+                error = "display index " + std::to_string(display.displayIndex) + " is used twice on adapter "
+                        + std::to_string(adapter.adapterIndex);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+SimDisplay defaultDisplay(int32_t adapterIndex, int32_t displayIndex, const char *monitor, SimRunningMode mode,
+                          std::initializer_list<SimMode> modes, SimRangeLimits limits)
+{
+    SimDisplay display;
+    display.displayIndex = displayIndex;
+    display.recordAdapterIndex = adapterIndex;
+    display.monitorName = monitor;
+    display.initialMode = mode;
+    display.supportedModes = modes;
+    display.limits = limits;
+    return display;
+}
+
+SimAdapter defaultAdapter(int32_t index, const char *deviceName, bool active)
+{
+    SimAdapter adapter;
+    adapter.adapterIndex = index;
+    adapter.active = active;
+    adapter.name = "Tarnix Quen Workstation Adapter";
+    adapter.deviceName = deviceName;
+    return adapter;
+}
+
+} // namespace
+
+const SimAdapter *SimTopology::adapter(int32_t adapterIndex) const
+{
+    for (const SimAdapter &candidate : adapters) {
+        if (candidate.adapterIndex == adapterIndex)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+const SimDisplay *SimTopology::display(int32_t adapterIndex, int32_t displayIndex) const
+{
+    const SimAdapter *owner = adapter(adapterIndex);
+    if (!owner)
+        return nullptr;
+    for (const SimDisplay &candidate : owner->displays) {
+        if (candidate.displayIndex == displayIndex)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+bool isEntryPointName(const std::string &name)
+{
+    for (const char *known : kEntryPointNames) {
+        if (name == known)
+            return true;
+    }
+    return false;
+}
+
+SimTopology defaultTopology()
+{
+    SimTopology topology;
+
+    SimAdapter first = defaultAdapter(0, "\\\\.\\DISPLAY1", true);
+    first.displays.push_back(defaultDisplay(0, 0, "Orvane VX2710", {1920, 1200, 60.0f, 32},
+                                            {{640, 480, 60},
+                                             {800, 600, 60},
+                                             {1024, 768, 60},
+                                             {1024, 768, 75},
+                                             {1280, 720, 60},
+                                             {1280, 1024, 60},
+                                             {1280, 1024, 75},
+                                             {1600, 1200, 60},
+                                             {1680, 1050, 60},
+                                             {1920, 1080, 60},
+                                             {1920, 1200, 60}},
+                                            {48, 85, 30, 94, 250}));
+
+    SimAdapter second = defaultAdapter(1, "\\\\.\\DISPLAY2", true);
+    second.displays.push_back(defaultDisplay(1, 1, "Orvane VX1905", {1280, 1024, 60.0f, 32},
+                                             {{640, 480, 60},
+                                              {640, 480, 75},
+                                              {800, 600, 60},
+                                              {800, 600, 75},
+                                              {1024, 768, 60},
+                                              {1024, 768, 75},
+                                              {1152, 864, 75},
+                                              {1280, 1024, 60},
+                                              {1280, 1024, 75}},
+                                             {50, 76, 30, 82, 140}));
+
+    topology.adapters.push_back(first);
+    topology.adapters.push_back(second);
+    topology.adapters.push_back(defaultAdapter(2, "\\\\.\\DISPLAY3", false));
+    topology.adapters.push_back(defaultAdapter(3, "\\\\.\\DISPLAY4", false));
+    return topology;
+}
+
+bool parseTopology(const std::string &text, SimTopology &topology, std::string &error)
+{
+    error.clear();
+    const json document = json::parse(text, nullptr, false);
+    if (document.is_discarded()) {
+        error = "the configuration is not valid JSON";
+        return false;
+    }
+
+    SimTopology result;
+    ObjectReader reader(document, "config", error);
+    const json *adapters = reader.readArray("adapters", true);
+    int32_t nextDisplayIndex = 0;
+    for (std::size_t i = 0; adapters && i < adapters->size() && error.empty(); ++i) {
+        result.adapters.push_back(
+            readAdapter((*adapters)[i], indexed("config.adapters", i), error, int32_t(i), nextDisplayIndex));
+    }
+    readList(reader, "failures", result.failures, error, readFailure);
+    reader.rejectUnknownMembers();
+    if (!error.empty() || !checkUniqueIndexes(result, error))
+        return false;
+    topology = std::move(result);
+    return true;
+}
+
+bool loadTopology(const std::string &path, SimTopology &topology, std::string &error)
+{
+    if (path.empty()) {
+        topology = defaultTopology();
+        return true;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read the configuration file " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!file.good() && !file.eof()) {
+        error = "cannot read the configuration file " + path;
+        return false;
+    }
+    if (!parseTopology(text.str(), topology, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,108 @@
+/*
+ * What the simulated driver drives: adapters, their displays and monitors,
+ * the modes each monitor supports, its range limits, and the failures a
+ * test or a demo wants injected. Read from the JSON file named by
+ * TARNIX_VREL_SIM_CONFIG, or the built-in workstation card without it.
+ */
+#ifndef VRELSIM_SIMTOPOLOGY_H
+#define VRELSIM_SIMTOPOLOGY_H
+
+#include "VrelInterface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SimMode {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t refreshRate = 0;
+    bool operator==(const SimMode &other) const
+    {
+        return width == other.width && height == other.height && refreshRate == other.refreshRate;
+    }
+};
+
+/* The mode a display runs: the rate is what the hardware really runs,
+ * which may differ from the rate asked for (59.94 for 60). */
+struct SimRunningMode {
+    int32_t width = 0;
+    int32_t height = 0;
+    float refreshRate = 0.0f;
+    int32_t bitsPerPixel = 32;
+};
+
+/* A rate the display runs differently from the rate asked for. */
+struct SimRateReadBack {
+    int32_t asked = 0;
+    float runs = 0.0f;
+};
+
+/* Zero means no limit. */
+struct SimRangeLimits {
+    double minVerticalHz = 0;
+    double maxVerticalHz = 0;
+    double minHorizontalKHz = 0;
+    double maxHorizontalKHz = 0;
+    double maxPixelClockMHz = 0;
+};
+
+/* An override the display holds before anything was written. Standard
+ * overrides are computed like any other written override. */
+struct SimInitialOverride {
+    ModeTimingRecord record{};
+};
+
+struct SimDisplay {
+    int32_t displayIndex = 0;
+    /* The adapter index the display's record carries; normally its own
+     * adapter's, another one only to imitate a confused driver. */
+    int32_t recordAdapterIndex = 0;
+    uint32_t stateBits = DisplayStateListed;
+    std::string monitorName;
+    SimRunningMode initialMode;
+    std::vector<SimMode> supportedModes;
+    std::vector<SimRateReadBack> readBacks;
+    SimRangeLimits limits;
+    std::vector<SimInitialOverride> initialOverrides;
+};
+
+struct SimAdapter {
+    int32_t adapterIndex = 0;
+    bool active = true;
+    std::string name;
+    std::string deviceName;
+    std::vector<SimDisplay> displays;
+};
+
+/* An entry point that answers with a fixed code from its Nth call on. */
+struct SimFailure {
+    std::string entryPoint;
+    int32_t code = -1;
+    int32_t fromCall = 1;
+};
+
+struct SimTopology {
+    std::vector<SimAdapter> adapters;
+    std::vector<SimFailure> failures;
+
+    const SimAdapter *adapter(int32_t adapterIndex) const;
+    const SimDisplay *display(int32_t adapterIndex, int32_t displayIndex) const;
+};
+
+/* The built-in card: two active heads of one workstation adapter, each
+ * with one monitor, and two inactive adapter records. */
+SimTopology defaultTopology();
+
+/* Parses a configuration document. On failure returns false with a
+ * message naming the offending member. */
+bool parseTopology(const std::string &text, SimTopology &topology, std::string &error);
+
+/* The topology from a file, or the built-in one when path is empty. */
+bool loadTopology(const std::string &path, SimTopology &topology, std::string &error);
+
+/* The names failure injection accepts: the twelve entry points and the
+ * settings query. */
+bool isEntryPointName(const std::string &name);
+
+#endif
