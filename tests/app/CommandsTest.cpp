@@ -1,0 +1,452 @@
+/*
+ * The four override commands of the main dialog on the fake display
+ * library, reached through the signals of the input dialog and the panel
+ * as the operator reaches them.
+ */
+#include "AppTestSupport.h"
+#include "FakeDisplayLibrary.h"
+#include "MessageBoxAnswerer.h"
+#include "ulvMavrin.h"
+#include "ulvVideoMode.h"
+#include "ulvVideoModeInputDlg.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstring>
+
+namespace {
+
+const QString kAddFailed = QStringLiteral("Could not add video mode!");
+const QString kTimingFailed = QStringLiteral("Could not add detailed timing!");
+const QString kDeleteFailed = QStringLiteral("Could not delete video mode!");
+const QString kApplyFailed = QStringLiteral("Could not apply video mode!");
+
+/* A monitor name that shows in the report only if it is rebuilt. */
+const char *const kSentinelMonitor = "Sentinel Panel 30";
+
+ModeTimingRecord writtenOverride(const FakeCall &call)
+{
+    ModeTimingRecord record{};
+    if (call.bytes.size() == sizeof record)
+        std::memcpy(&record, call.bytes.data(), sizeof record);
+    return record;
+}
+
+/* The mode a Vrel_Display_Modes_Set call asked for, as "WxH@R". */
+QString requestedMode(const FakeCall &call)
+{
+    ModeRecord mode{};
+    if (call.bytes.size() < sizeof mode)
+        return QStringLiteral("<no list>");
+    std::memcpy(&mode, call.bytes.data(), sizeof mode);
+    return QStringLiteral("%1x%2@%3").arg(mode.width).arg(mode.height).arg(double(mode.refreshRate));
+}
+
+QStringList requestedModes(const FakeDisplayLibrary &fake)
+{
+    QStringList modes;
+    for (const FakeCall &call : fake.callsOf("Vrel_Display_Modes_Set"))
+        modes << requestedMode(call);
+    return modes;
+}
+
+QString runningMode(FakeDisplayLibrary &fake, int32_t adapterIndex)
+{
+    const ModeRecord &mode = fake.model.findDisplay(adapterIndex, adapterIndex)->modes.at(0);
+    return QStringLiteral("%1x%2@%3").arg(mode.width).arg(mode.height).arg(double(mode.refreshRate));
+}
+
+void verifyBox(const SeenMessageBox &box, QMessageBox::Icon icon, const QString &text,
+               QMessageBox::StandardButtons buttons)
+{
+    QCOMPARE(box.icon, icon);
+    QCOMPARE(box.caption, QStringLiteral("Drellik"));
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.buttons, buttons);
+    QCOMPARE(box.defaultButton, QMessageBox::NoButton);
+    QVERIFY(!box.hasParent);
+    QVERIFY(box.modal);
+}
+
+/* The operator's ways of leaving the "Keep this mode?" question. */
+enum class Answer { Yes, No, Escape, Close };
+
+MessageBoxAnswer boxAnswer(Answer answer)
+{
+    switch (answer) {
+    case Answer::Yes:
+        return MessageBoxAnswer::press(QMessageBox::Yes);
+    case Answer::No:
+        return MessageBoxAnswer::press(QMessageBox::No);
+    case Answer::Escape:
+        return MessageBoxAnswer::escape();
+    case Answer::Close:
+        return MessageBoxAnswer::close();
+    }
+    return MessageBoxAnswer::escape();
+}
+
+/* The standard scene, started: DISPLAY1 runs 1920x1080@60 with the
+ * overrides 1280x1024@75 and 1600x1200@60. */
+struct StartedScene {
+    FakeDisplayLibrary fake;
+    MessageBoxAnswerer boxes;
+    ulvMavrin dialog;
+    ulvVideoMode *panel = nullptr;
+
+    StartedScene()
+    {
+        fake.addStandardScene();
+        if (dialog.initializeTool())
+            panel = dialog.findChild<ulvVideoMode *>();
+        fake.clearLog();
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answer)
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void addStandardOverride_data();
+    void addStandardOverride();
+    void addDetailedOverride();
+    void removeOverride();
+    void failedCommandWarnsAndKeepsTabs_data();
+    void failedCommandWarnsAndKeepsTabs();
+    void applyAsksToKeepMode_data();
+    void applyAsksToKeepMode();
+    void applyCurrentModeStillAsks();
+    void applyThatFailsWarnsOnly();
+    void failedSwitchBackIsSilent();
+    void applyUnknownNameDoesNothing();
+    void applyFindsTheNamedDisplay_data();
+    void applyFindsTheNamedDisplay();
+    void panelButtonsReachTheDriver();
+};
+
+void CommandsTest::addStandardOverride_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("written");
+
+    QTest::newRow("CVT") << 1 << int(StandardCvt);
+    QTest::newRow("GTF") << 2 << int(StandardGtf);
+    QTest::newRow("DMT") << 4 << int(StandardDmt);
+    // Codes reach the manager unchanged; it writes GTF for any other.
+    QTest::newRow("code 0") << 0 << int(StandardGtf);
+    QTest::newRow("code 8") << 8 << int(StandardGtf);
+}
+
+void CommandsTest::addStandardOverride()
+{
+    QFETCH(int, code);
+    QFETCH(int, written);
+
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    scene.fake.model.findDisplay(0, 0)->monitorName = kSentinelMonitor;
+
+    emit scene.panel->inputDialog->addNewMode(1024, 768, 70, code);
+
+    QCOMPARE(scene.boxes.seen.size(), 0);
+    const std::vector<FakeCall> sets = scene.fake.callsOf("Vrel_Display_ModeTimingOverride_Set");
+    QCOMPARE(sets.size(), std::size_t(1));
+    const ModeTimingRecord record = writtenOverride(sets[0]);
+    QCOMPARE(record.timingStandard, written);
+    QCOMPARE(record.width, 1024);
+    QCOMPARE(record.height, 768);
+    QCOMPARE(record.refreshRate, 70);
+
+    QCOMPARE(treeOf(scene.dialog), (QStringList{QStringLiteral("DISPLAY1"), QStringLiteral("  1280x1024@75 Hz"),
+                                                QStringLiteral("  1600x1200@60 Hz"), QStringLiteral("  1024x768@70 Hz")}));
+    QVERIFY(reportOf(scene.dialog).contains(QLatin1String(kSentinelMonitor)));
+}
+
+void CommandsTest::addDetailedOverride()
+{
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    scene.fake.model.findDisplay(0, 0)->monitorName = kSentinelMonitor;
+
+    VideoTiming timing;
+    timing.hTotal = 2200;
+    timing.hDisplay = 1920;
+    timing.hSyncStart = 2008;
+    timing.hSyncWidth = 44;
+    timing.vTotal = 1125;
+    timing.vDisplay = 1080;
+    timing.vSyncStart = 1084;
+    timing.vSyncWidth = 5;
+    timing.pixelClock = 74250;
+    emit scene.panel->inputDialog->addNewTiming(timing);
+
+    QCOMPARE(scene.boxes.seen.size(), 0);
+    const std::vector<FakeCall> sets = scene.fake.callsOf("Vrel_Display_ModeTimingOverride_Set");
+    QCOMPARE(sets.size(), std::size_t(1));
+    const ModeTimingRecord record = writtenOverride(sets[0]);
+    QCOMPARE(record.timingStandard, int(StandardDetailed));
+    QCOMPARE(record.detailedTiming.hTotal, int16_t(2200));
+    QCOMPARE(record.detailedTiming.vSyncWidth, int16_t(5));
+    QCOMPARE(treeOf(scene.dialog).last(), QStringLiteral("  1920x1080@30 Hz"));
+    QVERIFY(reportOf(scene.dialog).contains(QLatin1String(kSentinelMonitor)));
+}
+
+void CommandsTest::removeOverride()
+{
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    scene.fake.model.findDisplay(0, 0)->monitorName = kSentinelMonitor;
+
+    emit scene.panel->removeMode(1280, 1024, 75);
+
+    QCOMPARE(scene.boxes.seen.size(), 0);
+    const std::vector<FakeCall> sets = scene.fake.callsOf("Vrel_Display_ModeTimingOverride_Set");
+    QCOMPARE(sets.size(), std::size_t(1));
+    ModeTimingRecord expected{};
+    expected.timingStandard = StandardRemove;
+    expected.refreshRate = 75;
+    expected.width = 1280;
+    expected.height = 1024;
+    expected.detailedTiming.size = kDetailedTimingSize;
+    QCOMPARE(sets[0].bytes.size(), sizeof expected);
+    QVERIFY(std::memcmp(sets[0].bytes.data(), &expected, sizeof expected) == 0);
+
+    QCOMPARE(treeOf(scene.dialog), (QStringList{QStringLiteral("DISPLAY1"), QStringLiteral("  1600x1200@60 Hz")}));
+    QVERIFY(reportOf(scene.dialog).contains(QLatin1String(kSentinelMonitor)));
+}
+
+void CommandsTest::failedCommandWarnsAndKeepsTabs_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("add refused by the driver") << QStringLiteral("add") << kAddFailed;
+    QTest::newRow("add with no room on any display") << QStringLiteral("add to full") << kAddFailed;
+    QTest::newRow("detailed timing refused by the driver") << QStringLiteral("timing") << kTimingFailed;
+    QTest::newRow("detailed timing without totals") << QStringLiteral("timing without totals") << kTimingFailed;
+    QTest::newRow("remove refused by the driver") << QStringLiteral("remove") << kDeleteFailed;
+}
+
+void CommandsTest::failedCommandWarnsAndKeepsTabs()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, warning);
+
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    FakeDisplay &display = *scene.fake.model.findDisplay(0, 0);
+    if (command == QLatin1String("add to full")) {
+        for (int i = 0; i < 7; ++i)
+            display.overrides.push_back(fakeOverride(640 + 16 * i, 480, 60));
+        scene.dialog.refreshDisplayInfo();
+        scene.fake.clearLog();
+    }
+    const QString reportBefore = reportOf(scene.dialog);
+    const QStringList treeBefore = treeOf(scene.dialog);
+
+    // Changes that a rebuild would show.
+    display.monitorName = kSentinelMonitor;
+    display.overrides.push_back(fakeOverride(720, 400, 70));
+    scene.fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {kFakeFailure});
+
+    VideoTiming timing;
+    timing.hTotal = 2200;
+    timing.hDisplay = 1920;
+    timing.vTotal = command == QLatin1String("timing without totals") ? 0 : 1125;
+    timing.vDisplay = 1080;
+    timing.pixelClock = 148500;
+
+    if (command.startsWith(QLatin1String("add")))
+        emit scene.panel->inputDialog->addNewMode(1024, 768, 70, StandardCvt);
+    else if (command.startsWith(QLatin1String("timing")))
+        emit scene.panel->inputDialog->addNewTiming(timing);
+    else
+        emit scene.panel->removeMode(1280, 1024, 75);
+
+    QCOMPARE(scene.boxes.seen.size(), 1);
+    verifyBox(scene.boxes.seen.first(), QMessageBox::Warning, warning, QMessageBox::Ok);
+    QCOMPARE(reportOf(scene.dialog), reportBefore);
+    QCOMPARE(treeOf(scene.dialog), treeBefore);
+}
+
+void CommandsTest::applyAsksToKeepMode_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("Yes") << Answer::Yes;
+    QTest::newRow("No") << Answer::No;
+    QTest::newRow("Escape") << Answer::Escape;
+    QTest::newRow("close button") << Answer::Close;
+}
+
+void CommandsTest::applyAsksToKeepMode()
+{
+    QFETCH(Answer, answer);
+
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    scene.fake.model.findDisplay(0, 0)->monitorName = kSentinelMonitor;
+    scene.boxes.queue(boxAnswer(answer));
+
+    emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, 75);
+
+    QCOMPARE(scene.boxes.seen.size(), 1);
+    verifyBox(scene.boxes.seen.first(), QMessageBox::Question, QStringLiteral("Keep this mode?"),
+              QMessageBox::Yes | QMessageBox::No);
+
+    const bool kept = answer == Answer::Yes;
+    if (kept) {
+        QCOMPARE(requestedModes(scene.fake), QStringList{QStringLiteral("1280x1024@75")});
+        QCOMPARE(runningMode(scene.fake, 0), QStringLiteral("1280x1024@75"));
+        QVERIFY(reportOf(scene.dialog).contains(QStringLiteral("\n1280x1024@75\n")));
+        QVERIFY(reportOf(scene.dialog).contains(QLatin1String(kSentinelMonitor)));
+    } else {
+        // Back to the mode from before, and no rebuild.
+        QCOMPARE(requestedModes(scene.fake),
+                 (QStringList{QStringLiteral("1280x1024@75"), QStringLiteral("1920x1080@60")}));
+        QCOMPARE(runningMode(scene.fake, 0), QStringLiteral("1920x1080@60"));
+        QVERIFY(!reportOf(scene.dialog).contains(QLatin1String(kSentinelMonitor)));
+    }
+    QVERIFY(scene.fake.everyListReleasedOnce());
+}
+
+void CommandsTest::applyCurrentModeStillAsks()
+{
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    scene.boxes.queue(MessageBoxAnswer::press(QMessageBox::No));
+
+    emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1920, 1080, 60);
+
+    QCOMPARE(scene.boxes.seen.size(), 1);
+    QCOMPARE(scene.boxes.seen.first().text, QStringLiteral("Keep this mode?"));
+    // Each switch to the running mode passes through 1280x1024 at 60 Hz,
+    // the switch back as well.
+    QCOMPARE(requestedModes(scene.fake),
+             (QStringList{QStringLiteral("1280x1024@60"), QStringLiteral("1920x1080@60"),
+                          QStringLiteral("1280x1024@60"), QStringLiteral("1920x1080@60")}));
+    QCOMPARE(runningMode(scene.fake, 0), QStringLiteral("1920x1080@60"));
+}
+
+void CommandsTest::applyThatFailsWarnsOnly()
+{
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    scene.fake.model.findDisplay(0, 0)->monitorName = kSentinelMonitor;
+    // The driver takes the mode but runs another one: the read-back differs.
+    scene.fake.hooks.Vrel_Display_Modes_Set = [](int32_t, int32_t, int32_t, ModeRecord *) { return 0; };
+
+    emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, 75);
+
+    QCOMPARE(scene.boxes.seen.size(), 1);
+    verifyBox(scene.boxes.seen.first(), QMessageBox::Warning, kApplyFailed, QMessageBox::Ok);
+    QCOMPARE(requestedModes(scene.fake), QStringList{QStringLiteral("1280x1024@75")}); // no switch back
+    QVERIFY(!reportOf(scene.dialog).contains(QLatin1String(kSentinelMonitor)));
+}
+
+void CommandsTest::failedSwitchBackIsSilent()
+{
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    scene.boxes.queue(MessageBoxAnswer::press(QMessageBox::No));
+    FakeDisplayLibrary &fake = scene.fake;
+    fake.hooks.Vrel_Display_Modes_Set = [&fake](int32_t adapter, int32_t display, int32_t count, ModeRecord *list) {
+        if (fake.countOf("Vrel_Display_Modes_Set") > 1)
+            return kFakeFailure;
+        return fake.model.Vrel_Display_Modes_Set(adapter, display, count, list);
+    };
+
+    emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, 75);
+
+    QCOMPARE(scene.boxes.seen.size(), 1); // the question only
+    QCOMPARE(requestedModes(scene.fake).size(), 2);
+    QCOMPARE(runningMode(scene.fake, 0), QStringLiteral("1280x1024@75"));
+}
+
+void CommandsTest::applyUnknownNameDoesNothing()
+{
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    const QString reportBefore = reportOf(scene.dialog);
+    scene.fake.model.findDisplay(0, 0)->monitorName = kSentinelMonitor;
+
+    emit scene.panel->applyMode(QStringLiteral("DISPLAY7"), 1280, 1024, 75);
+
+    QCOMPARE(scene.boxes.seen.size(), 0);
+    QCOMPARE(scene.fake.countOf("Vrel_Display_Modes_Get"), 0);
+    QCOMPARE(scene.fake.countOf("Vrel_Display_Modes_Set"), 0);
+    QCOMPARE(reportOf(scene.dialog), reportBefore);
+}
+
+void CommandsTest::applyFindsTheNamedDisplay_data()
+{
+    QTest::addColumn<QStringList>("devices"); // in the driver's order
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("switched");       // adapter index of the display switched
+
+    QStringList tenFirst{QStringLiteral("DISPLAY10")};
+    for (int i = 1; i <= 9; ++i)
+        tenFirst << QStringLiteral("DISPLAY%1").arg(i);
+    tenFirst << QStringLiteral("DISPLAY11");
+
+    // DISPLAY1 is contained in DISPLAY10 and DISPLAY11, listed before it.
+    QTest::newRow("DISPLAY1 after DISPLAY10") << tenFirst << QStringLiteral("DISPLAY1") << 1;
+    QTest::newRow("DISPLAY10 itself") << tenFirst << QStringLiteral("DISPLAY10") << 0;
+    QTest::newRow("DISPLAY11 last") << tenFirst << QStringLiteral("DISPLAY11") << 10;
+    // Without an exact match the first name that contains it is taken.
+    QTest::newRow("no exact match") << QStringList{QStringLiteral("DISPLAY2"), QStringLiteral("DISPLAY10")}
+                                    << QStringLiteral("DISPLAY1") << 1;
+}
+
+void CommandsTest::applyFindsTheNamedDisplay()
+{
+    QFETCH(QStringList, devices);
+    QFETCH(QString, name);
+    QFETCH(int, switched);
+
+    FakeDisplayLibrary fake;
+    for (int i = 0; i < devices.size(); ++i)
+        addScreen(fake, i, "Quen Vistra 8", "\\\\.\\" + devices[i].toStdString(), "Arvel Panel 24", 1920, 1080, 60);
+    MessageBoxAnswerer boxes;
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+    fake.clearLog();
+    boxes.queue(MessageBoxAnswer::press(QMessageBox::Yes));
+
+    emit dialog.findChild<ulvVideoMode *>()->applyMode(name, 1280, 1024, 75);
+
+    const std::vector<FakeCall> sets = fake.callsOf("Vrel_Display_Modes_Set");
+    QCOMPARE(sets.size(), std::size_t(1));
+    QCOMPARE(sets[0].args.at(0), int64_t(switched));
+    QCOMPARE(runningMode(fake, switched), QStringLiteral("1280x1024@75"));
+}
+
+void CommandsTest::panelButtonsReachTheDriver()
+{
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    auto *tree = scene.panel->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QVERIFY(tree);
+
+    // Apply the second override of DISPLAY1 and keep it.
+    tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+    scene.boxes.queue(MessageBoxAnswer::press(QMessageBox::Yes));
+    clickWidget(scene.panel->findChild<QPushButton *>(QStringLiteral("pushButtonApply")));
+    QCOMPARE(runningMode(scene.fake, 0), QStringLiteral("1600x1200@60"));
+    QVERIFY(reportOf(scene.dialog).contains(QStringLiteral("\n1600x1200@60\n")));
+
+    // Remove the first override; the rebuilt tree shows the other one only.
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    clickWidget(scene.panel->findChild<QPushButton *>(QStringLiteral("pushButtonRemove")));
+    QCOMPARE(treeOf(scene.dialog), (QStringList{QStringLiteral("DISPLAY1"), QStringLiteral("  1600x1200@60 Hz")}));
+    QCOMPARE(scene.fake.model.findDisplay(0, 0)->overrides.size(), std::size_t(1));
+    QCOMPARE(scene.boxes.seen.size(), 1);
+}
+
+QTEST_MAIN(CommandsTest)
+#include "CommandsTest.moc"
