@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 #include <utility>
 
 namespace {
@@ -103,6 +105,8 @@ int32_t SimSession::injectedFailure(const std::string &entryPoint)
     return 0;
 }
 
+/* The Windows build locks with LockFileEx, in SimStateFilesWindows.cpp. */
+#ifndef _WIN32
 SimStateLock::SimStateLock(const std::string &statePath)
 {
     const std::string lockPath = statePath + ".lock";
@@ -125,3 +129,4 @@ SimStateLock::~SimStateLock()
     if (descriptor >= 0)
         close(descriptor);
 }
+#endif

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using nlohmann::json;
 
@@ -150,6 +152,8 @@ bool displayFromJson(const json &object, SimDisplayState &display)
     return true;
 }
 
+/* The state file's own I/O; the Windows build has it in SimStateFilesWindows.cpp. */
+#ifndef _WIN32
 std::string homeDirectory()
 {
     if (const char *home = std::getenv("HOME"); home && home[0] == '/')
@@ -205,6 +209,7 @@ void syncDirectory(const std::string &directory)
         close(descriptor);
     }
 }
+#endif
 
 } // namespace
 
@@ -271,6 +276,7 @@ bool stateFromText(const std::string &text, SimState &state, std::string &error)
     return true;
 }
 
+#ifndef _WIN32
 std::string defaultStatePath()
 {
     if (const char *path = std::getenv(kStateVariable); path && path[0])
@@ -344,3 +350,4 @@ bool setStateFileAside(const std::string &path, std::string &asidePath)
     asidePath = path + ".corrupt";
     return rename(path.c_str(), asidePath.c_str()) == 0;
 }
+#endif

@@ -2,7 +2,9 @@
 
 #include "DmtTable.h"
 
+#ifndef VRELSIM_NO_CVT
 #include <libxcvt/libxcvt.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +26,8 @@ constexpr double kGtfJ = 20.0;
 constexpr double kGtfCPrime = (kGtfC - kGtfJ) * kGtfK / 256.0 + kGtfJ;
 constexpr double kGtfMPrime = kGtfK / 256.0 * kGtfM;
 
+constexpr int32_t kCvtHSyncPercent = 8;
+
 constexpr int32_t kMaxField = std::numeric_limits<int16_t>::max();
 constexpr uint32_t kMaxClockTenKHz = std::numeric_limits<uint16_t>::max();
 
@@ -33,11 +37,13 @@ bool isStandardModeRequest(int32_t width, int32_t height, int32_t refreshRate)
            && refreshRate >= kMinStandardRefreshRate && refreshRate <= kMaxStandardRefreshRate;
 }
 
+#ifndef VRELSIM_NO_CVT
 /* libxcvt hands out a malloc'ed block; free it on every path. */
 struct CvtModeInfo {
     libxcvt_mode_info *info = nullptr;
     ~CvtModeInfo() { std::free(info); }
 };
+#endif
 
 } // namespace
 
@@ -45,14 +51,27 @@ bool cvtTiming(int32_t width, int32_t height, int32_t refreshRate, SimTiming &ti
 {
     if (!isStandardModeRequest(width, height, refreshRate))
         return false;
+#ifdef VRELSIM_NO_CVT
+    /* Built where libxcvt does not exist (the Windows cross build): the
+     * library refuses CVT timings rather than compute them differently. */
+    (void)timing;
+    return false;
+#else
     CvtModeInfo mode;
     mode.info = libxcvt_gen_mode_info(width, height, float(refreshRate), false, false);
     if (!mode.info || mode.info->dot_clock == 0)
         return false;
+    /* libxcvt works out the 8 % sync width in floating point and can
+     * lose a whole character cell to rounding (800 pixels give 56, not
+     * 64). The width is taken again in whole numbers; the sync keeps
+     * ending where the back porch, half the blanking, begins. */
+    const int32_t hTotal = mode.info->htotal;
+    const int32_t cell = int32_t(kGtfCellGranularity);
+    const int32_t hSyncWidth = hTotal * kCvtHSyncPercent / 100 / cell * cell;
     SimTiming result;
     result.hDisplay = int32_t(mode.info->hdisplay);
-    result.hSyncStart = mode.info->hsync_start;
-    result.hSyncWidth = int32_t(mode.info->hsync_end) - int32_t(mode.info->hsync_start);
+    result.hSyncStart = int32_t(mode.info->hsync_end) - hSyncWidth;
+    result.hSyncWidth = hSyncWidth;
     result.hTotal = mode.info->htotal;
     result.vDisplay = int32_t(mode.info->vdisplay);
     result.vSyncStart = mode.info->vsync_start;
@@ -63,6 +82,7 @@ bool cvtTiming(int32_t width, int32_t height, int32_t refreshRate, SimTiming &ti
         return false;
     timing = result;
     return true;
+#endif
 }
 
 bool gtfTiming(int32_t width, int32_t height, int32_t refreshRate, SimTiming &timing)

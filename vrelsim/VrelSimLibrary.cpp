@@ -19,7 +19,11 @@
 #include <type_traits>
 #include <vector>
 
+#ifdef _WIN32
+#define VRELSIM_EXPORT extern "C" __declspec(dllexport)
+#else
 #define VRELSIM_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 

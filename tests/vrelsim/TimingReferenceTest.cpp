@@ -1,0 +1,217 @@
+/*
+ * The simulated driver's CVT, GTF and DMT timings against an outside
+ * reference: edid-decode computes the same standards independently. The
+ * totals, sync positions and widths and the clock to 10 kHz must agree.
+ */
+#include "DmtTable.h"
+#include "SimTiming.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+/* A timing as edid-decode prints it. */
+struct ReferenceTiming {
+    bool found = false;
+    int width = 0;
+    int height = 0;
+    bool interlaced = false;
+    double clockMHz = 0;
+    std::map<std::string, int> values; /* Hfront, Hsync, Hback, Hborder, V... */
+};
+
+std::string runReference(const std::string &arguments)
+{
+    std::string output;
+    const std::string command = std::string(VRELSIM_EDID_DECODE) + " " + arguments + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
+        output.append(buffer, count);
+    return output;
+}
+
+ReferenceTiming parseReference(const std::string &output)
+{
+    ReferenceTiming timing;
+    std::istringstream words(output);
+    std::string word;
+    std::string previous;
+    while (words >> word) {
+        static const std::regex kMode("([1-9][0-9]*)x([1-9][0-9]*)(i?)");
+        std::smatch mode;
+        if (!timing.found && std::regex_match(word, mode, kMode)) {
+            timing.found = true;
+            timing.width = std::stoi(mode[1]);
+            timing.height = std::stoi(mode[2]);
+            timing.interlaced = mode[3] == "i";
+        } else if (word == "MHz") {
+            timing.clockMHz = std::stod(previous);
+        } else if (!previous.empty() && (previous[0] == 'H' || previous[0] == 'V') && previous.find("pol") == 3) {
+            /* Hpol N: not a number. */
+        } else if (!previous.empty() && (previous[0] == 'H' || previous[0] == 'V') && std::isdigit(word[0])) {
+            timing.values[previous] = std::stoi(word);
+        }
+        previous = word;
+    }
+    return timing;
+}
+
+void expectSameTiming(const SimTiming &ours, const ReferenceTiming &reference)
+{
+    ASSERT_TRUE(reference.found);
+    const auto value = [&](const char *key) {
+        const auto it = reference.values.find(key);
+        return it == reference.values.end() ? 0 : it->second;
+    };
+    const int hBorder = value("Hborder");
+    const int vBorder = value("Vborder");
+    EXPECT_EQ(ours.hDisplay, reference.width);
+    EXPECT_EQ(ours.hSyncStart, reference.width + hBorder + value("Hfront"));
+    EXPECT_EQ(ours.hSyncWidth, value("Hsync"));
+    EXPECT_EQ(ours.hTotal, reference.width + 2 * hBorder + value("Hfront") + value("Hsync") + value("Hback"));
+    EXPECT_EQ(ours.vDisplay, reference.height);
+    EXPECT_EQ(ours.vSyncStart, reference.height + vBorder + value("Vfront"));
+    EXPECT_EQ(ours.vSyncWidth, value("Vsync"));
+    EXPECT_EQ(ours.vTotal, reference.height + 2 * vBorder + value("Vfront") + value("Vsync") + value("Vback"));
+    EXPECT_EQ((ours.pixelClockKHz + 5) / 10, uint32_t(std::lround(reference.clockMHz * 100.0)));
+}
+
+bool referenceAvailable()
+{
+    return std::string(VRELSIM_EDID_DECODE).size() > 0;
+}
+
+struct ModeCase {
+    int width;
+    int height;
+    int refreshRate;
+};
+
+std::string modeName(const testing::TestParamInfo<ModeCase> &info)
+{
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "at"
+           + std::to_string(info.param.refreshRate);
+}
+
+class CvtReference : public testing::TestWithParam<ModeCase> {};
+class GtfReference : public testing::TestWithParam<ModeCase> {};
+
+std::string modeArguments(const char *option, const ModeCase &mode)
+{
+    return std::string(option) + " w=" + std::to_string(mode.width) + ",h=" + std::to_string(mode.height)
+           + ",fps=" + std::to_string(mode.refreshRate);
+}
+
+} // namespace
+
+TEST_P(CvtReference, AgreesWithEdidDecode)
+{
+    if (!referenceAvailable())
+        GTEST_SKIP() << "edid-decode is not installed";
+    const ModeCase mode = GetParam();
+    SimTiming ours;
+    ASSERT_TRUE(cvtTiming(mode.width, mode.height, mode.refreshRate, ours));
+    expectSameTiming(ours, parseReference(runReference(modeArguments("--cvt", mode))));
+}
+
+/* Widths are whole character cells: for other widths libxcvt keeps the
+ * width and edid-decode pads the blanking, and the two differ. */
+INSTANTIATE_TEST_SUITE_P(Modes, CvtReference,
+                         testing::Values(ModeCase{1920, 1200, 60}, ModeCase{1024, 768, 60}, ModeCase{1280, 1024, 75},
+                                         ModeCase{1000, 700, 73}, ModeCase{1600, 1200, 85}, ModeCase{640, 480, 47},
+                                         ModeCase{2048, 1536, 50}, ModeCase{800, 600, 120}, ModeCase{1152, 870, 67},
+                                         ModeCase{1440, 900, 59}, ModeCase{720, 405, 100}, ModeCase{3840, 2160, 30}),
+                         modeName);
+
+TEST_P(GtfReference, AgreesWithEdidDecode)
+{
+    if (!referenceAvailable())
+        GTEST_SKIP() << "edid-decode is not installed";
+    const ModeCase mode = GetParam();
+    SimTiming ours;
+    ASSERT_TRUE(gtfTiming(mode.width, mode.height, mode.refreshRate, ours));
+    expectSameTiming(ours, parseReference(runReference(modeArguments("--gtf", mode))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GtfReference,
+                         testing::Values(ModeCase{1280, 1024, 75}, ModeCase{1366, 768, 60}, ModeCase{1000, 700, 73},
+                                         ModeCase{1920, 1080, 60}, ModeCase{640, 480, 85}, ModeCase{1600, 1200, 65},
+                                         ModeCase{1023, 767, 61}, ModeCase{800, 600, 56}, ModeCase{2560, 1600, 47},
+                                         ModeCase{1152, 864, 120}, ModeCase{360, 240, 90}),
+                         modeName);
+
+TEST(DmtReference, EveryRowAgreesWithEdidDecode)
+{
+    if (!referenceAvailable())
+        GTEST_SKIP() << "edid-decode is not installed";
+    std::size_t count = 0;
+    const DmtMode *modes = dmtModes(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        char id[8];
+        std::snprintf(id, sizeof id, "0x%02x", modes[i].id);
+        SCOPED_TRACE(std::string("DMT ") + id);
+        const ReferenceTiming reference = parseReference(runReference(std::string("--dmt ") + id));
+        expectSameTiming(dmtModeTiming(modes[i]), reference);
+        /* The rate the mode is known by (72 for 72.8 Hz, 60 for 59.94). */
+        EXPECT_NEAR(verticalRateHz(dmtModeTiming(modes[i])), modes[i].refreshRate, 1.0);
+    }
+}
+
+TEST(DmtReference, TableHoldsEveryProgressiveDmt)
+{
+    if (!referenceAvailable())
+        GTEST_SKIP() << "edid-decode is not installed";
+    std::istringstream lines(runReference("--list-dmts"));
+    std::string line;
+    int listed = 0;
+    while (std::getline(lines, line)) {
+        unsigned id = 0;
+        int width = 0, height = 0;
+        char suffix = 0;
+        if (std::sscanf(line.c_str(), "DMT 0x%x: %dx%d%c", &id, &width, &height, &suffix) < 3)
+            continue;
+        if (suffix == 'i')
+            continue;
+        ++listed;
+        SCOPED_TRACE(line);
+        const DmtMode *mode = findDmtModeById(int(id));
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->width, width);
+        EXPECT_EQ(mode->height, height);
+    }
+    EXPECT_GT(listed, 0);
+}
+
+TEST(DmtLookup, NormalBlankingWinsAndUndefinedModesAreRefused)
+{
+    SimTiming timing;
+    ASSERT_TRUE(dmtTiming(1920, 1200, 60, timing));
+    EXPECT_EQ(timing.hTotal, 2592); /* 0x45, not the reduced-blanking 0x44 */
+    ASSERT_TRUE(dmtTiming(1600, 900, 60, timing));
+    EXPECT_EQ(timing.pixelClockKHz, 108000u); /* only a reduced-blanking mode exists */
+    EXPECT_FALSE(dmtTiming(1000, 700, 60, timing));
+    EXPECT_FALSE(dmtTiming(1920, 1200, 59, timing));
+}
+
+TEST(StandardFormulas, RefuseRequestsTheyCannotServe)
+{
+    SimTiming timing;
+    for (const ModeCase &mode : {ModeCase{0, 768, 60}, ModeCase{1024, 0, 60}, ModeCase{1024, 768, 0},
+                                 ModeCase{1024, 768, -60}, ModeCase{1024, 768, 100000}, ModeCase{-8, 768, 60}}) {
+        SCOPED_TRACE(modeName(testing::TestParamInfo<ModeCase>(mode, 0)));
+        EXPECT_FALSE(cvtTiming(mode.width, mode.height, mode.refreshRate, timing));
+        EXPECT_FALSE(gtfTiming(mode.width, mode.height, mode.refreshRate, timing));
+    }
+}

@@ -1,0 +1,192 @@
+/*
+ * The state file and its lock on Windows, with the same guarantees as the
+ * POSIX code in SimState.cpp and SimSession.cpp: the whole file replaced
+ * in one rename after its data reached the disk, and one process at a
+ * time between reading the state and writing it back.
+ *
+ * The file is TARNIX_VREL_SIM_STATE, else tarnix-vrelsim\state.json under
+ * the user's local application data.
+ */
+#include "SimSession.h"
+#include "SimState.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr const char *kStateVariable = "TARNIX_VREL_SIM_STATE";
+constexpr const char *kStateSubpath = "\\tarnix-vrelsim\\state.json";
+
+std::string lastErrorText()
+{
+    const DWORD code = GetLastError();
+    char buffer[256];
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        buffer, sizeof buffer, nullptr);
+    std::string text(buffer, length);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text.empty() ? "error " + std::to_string(code) : text;
+}
+
+std::string directoryOf(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+bool isDirectory(const std::string &path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool makeDirectories(const std::string &directory)
+{
+    if (directory.empty() || isDirectory(directory))
+        return true;
+    const std::string parent = directoryOf(directory);
+    if (parent != directory && parent != "." && !makeDirectories(parent))
+        return false;
+    return CreateDirectoryA(directory.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+/* Closes a file handle on every path. */
+struct FileHandle {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    ~FileHandle() { close(); }
+    bool close()
+    {
+        const bool closed = handle == INVALID_HANDLE_VALUE || CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+};
+
+bool writeAll(HANDLE file, const std::string &text)
+{
+    std::size_t written = 0;
+    while (written < text.size()) {
+        DWORD count = 0;
+        const DWORD chunk = DWORD(std::min<std::size_t>(text.size() - written, 1u << 20));
+        if (!WriteFile(file, text.data() + written, chunk, &count, nullptr) || count == 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string defaultStatePath()
+{
+    if (const char *path = std::getenv(kStateVariable); path && path[0])
+        return path;
+    if (const char *local = std::getenv("LOCALAPPDATA"); local && local[0])
+        return std::string(local) + kStateSubpath;
+    return std::string();
+}
+
+StateFileStatus readStateFile(const std::string &path, std::string &text, std::string &error)
+{
+    FileHandle file;
+    file.handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            return StateFileStatus::Missing;
+        error = lastErrorText();
+        return StateFileStatus::Unreadable;
+    }
+    text.clear();
+    char buffer[8192];
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(file.handle, buffer, sizeof buffer, &count, nullptr)) {
+            error = lastErrorText();
+            return StateFileStatus::Unreadable;
+        }
+        if (count == 0)
+            break;
+        text.append(buffer, count);
+    }
+    return StateFileStatus::Read;
+}
+
+bool writeStateFileAtomically(const std::string &path, const std::string &text, std::string &error)
+{
+    const std::string directory = directoryOf(path);
+    if (!makeDirectories(directory)) {
+        error = "cannot create the directory " + directory + ": " + lastErrorText();
+        return false;
+    }
+    const std::string temporary = path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+    FileHandle file;
+    file.handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file.handle == INVALID_HANDLE_VALUE) {
+        error = "cannot create a file beside " + path + ": " + lastErrorText();
+        return false;
+    }
+    const bool written = writeAll(file.handle, text) && FlushFileBuffers(file.handle);
+    const bool closed = file.close();
+    if (!written || !closed
+        || !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = "cannot write " + path + ": " + lastErrorText();
+        DeleteFileA(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ensureStateDirectory(const std::string &path)
+{
+    return makeDirectories(directoryOf(path));
+}
+
+bool setStateFileAside(const std::string &path, std::string &asidePath)
+{
+    asidePath = path + ".corrupt";
+    return MoveFileExA(path.c_str(), asidePath.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+SimStateLock::SimStateLock(const std::string &statePath)
+{
+    const std::string lockPath = statePath + ".lock";
+    if (!ensureStateDirectory(statePath))
+        return;
+    if (_sopen_s(&descriptor, lockPath.c_str(), _O_RDWR | _O_CREAT | _O_NOINHERIT | _O_BINARY, _SH_DENYNO,
+                 _S_IREAD | _S_IWRITE) != 0) {
+        descriptor = -1;
+        return;
+    }
+    /* Closing the descriptor releases the lock. */
+    OVERLAPPED start{};
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    if (handle == INVALID_HANDLE_VALUE || !LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &start)) {
+        _close(descriptor);
+        descriptor = -1;
+    }
+}
+
+SimStateLock::~SimStateLock()
+{
+    if (descriptor >= 0)
+        _close(descriptor);
+}
