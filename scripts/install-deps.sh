@@ -14,7 +14,9 @@ packages=(
     # tests
     libgtest-dev libgmock-dev edid-decode
     # a virtual X server for running the window headless, and screenshots
-    xvfb xauth x11-utils imagemagick
+    xvfb xauth x11-utils imagemagick xdotool
+    # redrawing the program's pictures (resources/make-artwork.py)
+    python3-pil
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
