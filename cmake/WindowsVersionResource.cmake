@@ -1,0 +1,51 @@
+# drellik_add_version_resource(TARGET VERSION a.b.c.d DESCRIPTION text
+#                              [PRODUCT text])
+#
+# Gives a Windows executable or DLL a VERSIONINFO resource whose fixed file
+# version is VERSION (four numbers, each 0 to 65535; missing ones are 0).
+# That fixed version is what GetFileVersionInfoA and VerQueryValueA report.
+
+set(DRELLIK_VERSION_RESOURCE_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/VersionInfo.rc.in)
+
+function(drellik_add_version_resource target)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "VERSION;DESCRIPTION;PRODUCT" "")
+    if(NOT ARG_VERSION MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?$")
+        message(FATAL_ERROR "drellik_add_version_resource: ${target}: VERSION must be up to four numbers")
+    endif()
+    string(REPLACE "." ";" parts "${ARG_VERSION}")
+    list(LENGTH parts count)
+    while(count LESS 4)
+        list(APPEND parts 0)
+        math(EXPR count "${count} + 1")
+    endwhile()
+    foreach(part IN LISTS parts)
+        if(part GREATER 65535)
+            message(FATAL_ERROR "drellik_add_version_resource: ${target}: ${ARG_VERSION} has a number above 65535")
+        endif()
+    endforeach()
+    list(JOIN parts "," DRELLIK_RC_VERSION_COMMAS)
+    list(JOIN parts "." DRELLIK_RC_VERSION)
+
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        set(DRELLIK_RC_FILETYPE VFT_APP)
+        set(suffix ${CMAKE_EXECUTABLE_SUFFIX})
+    else()
+        set(DRELLIK_RC_FILETYPE VFT_DLL)
+        set(suffix ${CMAKE_SHARED_LIBRARY_SUFFIX})
+    endif()
+    get_target_property(outputName ${target} OUTPUT_NAME)
+    if(NOT outputName)
+        set(outputName ${target})
+    endif()
+    set(DRELLIK_RC_FILE_NAME "${outputName}${suffix}")
+    set(DRELLIK_RC_DESCRIPTION "${ARG_DESCRIPTION}")
+    set(DRELLIK_RC_PRODUCT "${ARG_PRODUCT}")
+    if(NOT DRELLIK_RC_PRODUCT)
+        set(DRELLIK_RC_PRODUCT "${ARG_DESCRIPTION}")
+    endif()
+
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc)
+    configure_file(${DRELLIK_VERSION_RESOURCE_TEMPLATE} ${rc} @ONLY)
+    target_sources(${target} PRIVATE ${rc})
+endfunction()
