@@ -1,0 +1,377 @@
+/*
+ * The simulated driver's rules, without files or the C boundary: the
+ * override list, the timing query, mode switching with its read-back, the
+ * records it reports, and the configuration it accepts.
+ */
+#include "SimDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string fixtureText(const char *name)
+{
+    std::ifstream file(std::string(VRELSIM_FIXTURE_DIR) + "/" + name);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+ModeTimingRecord standardRecord(int32_t standard, int32_t width, int32_t height, int32_t rate)
+{
+    ModeTimingRecord record{};
+    record.timingStandard = standard;
+    record.width = width;
+    record.height = height;
+    record.refreshRate = rate;
+    record.detailedTiming.size = kDetailedTimingSize;
+    return record;
+}
+
+/* 1920x1080 at 60 Hz as a hand-made detailed timing, clock in 10 kHz. */
+ModeTimingRecord detailedRecord()
+{
+    ModeTimingRecord record = standardRecord(StandardDetailed, 1920, 1080, 60);
+    DetailedTimingRecord &t = record.detailedTiming;
+    t.timingFlags = TimingFlagProgressive;
+    t.hTotal = 2200;
+    t.hDisplay = 1920;
+    t.hSyncStart = 2008;
+    t.hSyncWidth = 44;
+    t.vTotal = 1125;
+    t.vDisplay = 1080;
+    t.vSyncStart = 1084;
+    t.vSyncWidth = 5;
+    t.pixelClock = 14850;
+    return record;
+}
+
+class DriverRules : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SimTopology topology;
+        std::string error;
+        ASSERT_TRUE(parseTopology(fixtureText("two-heads.json"), topology, error)) << error;
+        driver = std::make_unique<SimDriver>(topology);
+        ASSERT_TRUE(driver->resetState(error)) << error;
+    }
+
+    std::vector<ModeTimingRecord> overridesOfFirst()
+    {
+        std::vector<ModeTimingRecord> list;
+        EXPECT_EQ(driver->overrides(0, 0, list), SimOk);
+        return list;
+    }
+
+    std::unique_ptr<SimDriver> driver;
+};
+
+} // namespace
+
+TEST_F(DriverRules, OverrideListHoldsTenReplacesAndDeletes)
+{
+    ASSERT_EQ(overridesOfFirst().size(), 1u); /* the configured DMT 1280x720 */
+    for (int32_t rate = 50; overridesOfFirst().size() < 10; ++rate)
+        ASSERT_EQ(driver->setOverride(0, 0, standardRecord(StandardCvt, 1024, 768, rate)), SimOk) << rate;
+
+    const std::string full = stateToText(driver->state());
+    EXPECT_EQ(driver->setOverride(0, 0, standardRecord(StandardGtf, 800, 600, 60)), SimListFull);
+    EXPECT_EQ(stateToText(driver->state()), full);
+
+    /* A mode that has an override is replaced in place, even in a full list. */
+    ASSERT_EQ(driver->setOverride(0, 0, standardRecord(StandardGtf, 1024, 768, 50)), SimOk);
+    const std::vector<ModeTimingRecord> replaced = overridesOfFirst();
+    ASSERT_EQ(replaced.size(), 10u);
+    EXPECT_EQ(replaced[1].timingStandard, StandardGtf);
+    EXPECT_EQ(replaced[1].refreshRate, 50);
+
+    ASSERT_EQ(driver->setOverride(0, 0, standardRecord(StandardRemove, 1280, 720, 60)), SimOk);
+    EXPECT_EQ(overridesOfFirst().size(), 9u);
+    const std::string afterDelete = stateToText(driver->state());
+    EXPECT_EQ(driver->setOverride(0, 0, standardRecord(StandardRemove, 1280, 720, 60)), SimNotFound);
+    EXPECT_EQ(stateToText(driver->state()), afterDelete);
+}
+
+TEST_F(DriverRules, StandardOverridesCarryTheComputedTiming)
+{
+    ASSERT_EQ(driver->setOverride(0, 0, standardRecord(StandardDmt, 1920, 1080, 60)), SimOk);
+    ASSERT_EQ(driver->setOverride(0, 0, standardRecord(StandardCvt, 1680, 1050, 60)), SimOk);
+    const std::vector<ModeTimingRecord> list = overridesOfFirst();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1].detailedTiming.hTotal, 2200);
+    EXPECT_EQ(list[1].detailedTiming.hSyncStart, 2008);
+    EXPECT_EQ(list[1].detailedTiming.pixelClock, 14850);
+    EXPECT_EQ(list[1].detailedTiming.timingFlags, TimingFlagProgressive);
+    EXPECT_EQ(list[1].detailedTiming.size, kDetailedTimingSize);
+    EXPECT_EQ(list[2].timingStandard, StandardCvt);
+    EXPECT_EQ(list[2].detailedTiming.hDisplay, 1680);
+    EXPECT_EQ(list[2].detailedTiming.vDisplay, 1050);
+}
+
+TEST_F(DriverRules, DetailedOverrideIsStoredAsGiven)
+{
+    ModeTimingRecord record = detailedRecord();
+    record.detailedTiming.reserved[2] = 7; /* words the driver owns */
+    ASSERT_EQ(driver->setOverride(0, 0, record), SimOk);
+    const ModeTimingRecord stored = overridesOfFirst().back();
+    record.detailedTiming.reserved[2] = 0;
+    EXPECT_EQ(std::memcmp(&stored, &record, sizeof record), 0);
+}
+
+struct Refusal {
+    const char *name;
+    ModeTimingRecord record;
+    int32_t code;
+};
+
+class DriverRefusals : public DriverRules, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(DriverRefusals, ChangeNothing)
+{
+    const std::string before = stateToText(driver->state());
+    EXPECT_EQ(driver->setOverride(0, 0, GetParam().record), GetParam().code);
+    EXPECT_EQ(stateToText(driver->state()), before);
+}
+
+namespace {
+
+ModeTimingRecord detailedWith(void (*change)(DetailedTimingRecord &))
+{
+    ModeTimingRecord record = detailedRecord();
+    change(record.detailedTiming);
+    return record;
+}
+
+std::vector<Refusal> refusals()
+{
+    return {
+        {"DmtUndefinedMode", standardRecord(StandardDmt, 1000, 700, 60), SimNotSupported},
+        {"UnknownStandard", standardRecord(0, 1024, 768, 60), SimBadArgument},
+        {"StandardCodeOutOfTable", standardRecord(32, 1024, 768, 60), SimBadArgument},
+        {"ZeroWidth", standardRecord(StandardCvt, 0, 768, 60), SimBadArgument},
+        {"NegativeRate", standardRecord(StandardGtf, 1024, 768, -60), SimBadArgument},
+        {"AboveVerticalRange", standardRecord(StandardCvt, 800, 600, 100), SimOutOfRange},
+        {"BelowVerticalRange", standardRecord(StandardGtf, 1024, 768, 40), SimOutOfRange},
+        {"AboveClockLimit", standardRecord(StandardDmt, 2560, 1600, 60), SimOutOfRange},
+        {"AboveHorizontalRange", standardRecord(StandardDmt, 1600, 1200, 85), SimOutOfRange},
+        {"HDisplayAtSyncStart", detailedWith([](DetailedTimingRecord &t) { t.hSyncStart = t.hDisplay; }),
+         SimNotSupported},
+        {"HSyncPastTotal", detailedWith([](DetailedTimingRecord &t) { t.hSyncWidth = 193; }), SimNotSupported},
+        {"VDisplayAtSyncStart", detailedWith([](DetailedTimingRecord &t) { t.vSyncStart = 1080; }), SimNotSupported},
+        {"VSyncPastTotal", detailedWith([](DetailedTimingRecord &t) { t.vSyncWidth = 42; }), SimNotSupported},
+        {"NoClock", detailedWith([](DetailedTimingRecord &t) { t.pixelClock = 0; }), SimNotSupported},
+        {"NegativeTotal", detailedWith([](DetailedTimingRecord &t) { t.hTotal = -2200; }), SimNotSupported},
+        {"DeleteWithoutOverride", standardRecord(StandardRemove, 1920, 1200, 60), SimNotFound},
+    };
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Overrides, DriverRefusals, testing::ValuesIn(refusals()),
+                         [](const testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
+
+TEST_F(DriverRules, OverridesOfUnknownDisplaysAreRefused)
+{
+    EXPECT_EQ(driver->setOverride(9, 0, detailedRecord()), SimBadAdapter);
+    EXPECT_EQ(driver->setOverride(0, 5, detailedRecord()), SimBadDisplay);
+    EXPECT_EQ(driver->setOverride(2, 0, detailedRecord()), SimBadDisplay); /* the inactive adapter has none */
+}
+
+TEST_F(DriverRules, TimingQueryAnswersOverrideThenStandardTiming)
+{
+    struct Query {
+        ModeQueryRecord mode;
+        int32_t result;
+        int32_t standard;
+        int16_t hTotal;
+    };
+    const Query queries[] = {
+        {{720, 1280, 32, 60}, SimOk, StandardDmt, 1650},   /* the configured override */
+        {{1200, 1920, 32, 60}, SimOk, StandardDmt, 2592},  /* supported, DMT defines it */
+        {{1200, 1920, 32, 59}, SimOk, StandardDmt, 2592},  /* 59 is how 59.94 is reported */
+        {{1000, 1600, 32, 60}, SimOk, StandardCvt, 2128},  /* supported, not a DMT mode */
+        {{768, 1024, 32, 60}, SimNotSupported, 0, 0},      /* not a mode of this display */
+        {{0, 0, 0, 0}, SimNotSupported, 0, 0},             /* a failed settings query */
+    };
+    for (const Query &query : queries) {
+        SCOPED_TRACE(std::to_string(query.mode.width) + "x" + std::to_string(query.mode.height) + "@"
+                     + std::to_string(query.mode.refreshRate));
+        ModeQueryRecord mode = query.mode;
+        ModeTimingRecord answer{};
+        ASSERT_EQ(driver->timingFor(0, 0, mode, answer), query.result);
+        if (query.result != SimOk)
+            continue;
+        EXPECT_EQ(answer.timingStandard, query.standard);
+        EXPECT_EQ(answer.detailedTiming.hTotal, query.hTotal);
+        EXPECT_EQ(answer.width, query.mode.width);
+    }
+
+    ASSERT_EQ(driver->setOverride(0, 0, detailedRecord()), SimOk);
+    ModeTimingRecord answer{};
+    ModeQueryRecord mode{1080, 1920, 32, 60};
+    ASSERT_EQ(driver->timingFor(0, 0, mode, answer), SimOk);
+    EXPECT_EQ(answer.timingStandard, StandardDetailed);
+}
+
+TEST_F(DriverRules, ModeSwitchReadsBackWhatTheDisplayRuns)
+{
+    std::vector<ModeRecord> before;
+    ASSERT_EQ(driver->modes(0, 0, before), SimOk);
+    ASSERT_GE(before.size(), 2u);
+    EXPECT_EQ(before[0].width, 1920);
+    EXPECT_EQ(before[0].height, 1200);
+    EXPECT_FLOAT_EQ(before[0].refreshRate, 60.0f); /* the configured start mode */
+
+    ModeRecord wanted = before[0];
+    wanted.width = 1280;
+    wanted.height = 720;
+    wanted.refreshRate = 60.0f;
+    ASSERT_EQ(driver->setMode(0, 0, wanted), SimOk);
+
+    std::vector<ModeRecord> after;
+    ASSERT_EQ(driver->modes(0, 0, after), SimOk);
+    EXPECT_EQ(after[0].width, 1280);
+    EXPECT_EQ(after[0].height, 720);
+    EXPECT_FLOAT_EQ(after[0].refreshRate, 59.94f);
+    /* Everything but the three fields the program writes reads back unchanged. */
+    wanted.refreshRate = after[0].refreshRate;
+    EXPECT_EQ(std::memcmp(&wanted, &after[0], sizeof wanted), 0);
+
+    SimRunningMode settings;
+    ASSERT_EQ(driver->settings("\\\\.\\DISPLAY1", settings), SimOk);
+    EXPECT_EQ(settings.width, 1280);
+    EXPECT_EQ(int32_t(settings.refreshRate), 59);
+
+    /* Switching back by the rate the system reported finds the same mode. */
+    wanted.width = 1920;
+    wanted.height = 1200;
+    wanted.refreshRate = 59.0f;
+    ASSERT_EQ(driver->setMode(0, 0, wanted), SimOk);
+    ASSERT_EQ(driver->modes(0, 0, after), SimOk);
+    EXPECT_EQ(after[0].width, 1920);
+    EXPECT_FLOAT_EQ(after[0].refreshRate, 59.94f);
+}
+
+TEST_F(DriverRules, ModeSwitchToUnknownModeIsRefused)
+{
+    std::vector<ModeRecord> modes;
+    ASSERT_EQ(driver->modes(0, 0, modes), SimOk);
+    const std::string before = stateToText(driver->state());
+    ModeRecord wanted = modes[0];
+    for (const SimMode &mode : {SimMode{1024, 768, 60}, SimMode{1920, 1200, 75}, SimMode{0, 0, 60}}) {
+        wanted.width = mode.width;
+        wanted.height = mode.height;
+        wanted.refreshRate = float(mode.refreshRate);
+        EXPECT_EQ(driver->setMode(0, 0, wanted), SimNotSupported);
+    }
+    wanted.refreshRate = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(driver->setMode(0, 0, wanted), SimBadArgument);
+    EXPECT_EQ(stateToText(driver->state()), before);
+}
+
+TEST_F(DriverRules, RecordsCarryTheConfiguredDisplays)
+{
+    std::vector<DisplayRecord> records;
+    ASSERT_EQ(driver->displayRecords(1, records), SimOk);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].stateBits, uint32_t(DisplayStateConnected));
+    EXPECT_STREQ(records[0].monitorName, "");
+    EXPECT_EQ(records[1].adapterIndex, 0); /* configured to name another adapter */
+    EXPECT_STREQ(records[1].monitorName, "Orvane VX1905");
+
+    /* The settings query skips the display that is not mapped. */
+    SimRunningMode settings;
+    ASSERT_EQ(driver->settings("\\\\.\\DISPLAY2", settings), SimOk);
+    EXPECT_EQ(settings.width, 1024);
+    EXPECT_EQ(driver->settings("\\\\.\\DISPLAY3", settings), SimNotFound); /* inactive */
+    EXPECT_EQ(driver->settings("DISPLAY1", settings), SimNotFound);         /* names match whole */
+
+    int32_t active = -1;
+    ASSERT_EQ(driver->adapterActive(2, active), SimOk);
+    EXPECT_EQ(active, 0);
+    EXPECT_EQ(driver->adapterActive(3, active), SimBadAdapter);
+
+    std::vector<AdapterRecord> adapters(3);
+    EXPECT_EQ(driver->adapterRecords(adapters.data(), int32_t(2 * sizeof(AdapterRecord))), SimBadArgument);
+    ASSERT_EQ(driver->adapterRecords(adapters.data(), int32_t(3 * sizeof(AdapterRecord))), SimOk);
+    EXPECT_STREQ(adapters[1].deviceName, "\\\\.\\DISPLAY2");
+    EXPECT_EQ(adapters[2].adapterIndex, 2);
+}
+
+struct ConfigError {
+    const char *name;
+    const char *text;
+    const char *message;
+};
+
+class ConfigErrors : public testing::TestWithParam<ConfigError> {};
+
+TEST_P(ConfigErrors, AreRefusedWithTheirPlace)
+{
+    SimTopology topology;
+    std::string error;
+    EXPECT_FALSE(parseTopology(GetParam().text, topology, error));
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Topology, ConfigErrors,
+    testing::Values(
+        ConfigError{"NotJson", "{ adapters: ", "not valid JSON"},
+        ConfigError{"NoAdapters", "{}", "config.adapters: is missing"},
+        ConfigError{"UnknownMember", R"({"adapters": [], "adaptors": []})", "config.adaptors: is not a known member"},
+        ConfigError{"WrongType", R"({"adapters": [{"name": 5, "deviceName": "x"}]})",
+                    "config.adapters[0].name: must be a string"},
+        ConfigError{"DuplicateAdapter",
+                    R"({"adapters": [{"index": 1, "name": "a", "deviceName": "x"},
+                                     {"index": 1, "name": "b", "deviceName": "y"}]})",
+                    "adapter index 1 is used twice"},
+        ConfigError{"MissingMode", R"({"adapters": [{"name": "a", "deviceName": "x", "displays": [{}]}]})",
+                    "config.adapters[0].displays[0].currentMode: is missing"},
+        ConfigError{"BadStateFlag",
+                    R"({"adapters": [{"name": "a", "deviceName": "x", "displays": [{"state": ["on"],
+                        "currentMode": {"width": 640, "height": 480, "refreshRate": 60}}]}]})",
+                    "may hold only"},
+        ConfigError{"BadRange",
+                    R"({"adapters": [{"name": "a", "deviceName": "x", "displays": [{"rangeLimits":
+                        {"verticalHz": [85, 48]}, "currentMode": {"width": 640, "height": 480, "refreshRate": 60}}]}]})",
+                    "the lower first"},
+        ConfigError{"UnknownEntryPoint", R"({"adapters": [], "failures": [{"entryPoint": "Vrel_Nothing", "code": 1}]})",
+                    "\"Vrel_Nothing\" is not an entry point"},
+        ConfigError{"SuccessInjected",
+                    R"({"adapters": [], "failures": [{"entryPoint": "Vrel_Display_Modes_Get", "code": 0}]})",
+                    "must not be 0"},
+        ConfigError{"FromCallZero",
+                    R"({"adapters": [], "failures": [{"entryPoint": "Vrel_Display_Modes_Get", "code": 3,
+                        "fromCall": 0}]})",
+                    "fromCall: must lie between"},
+        ConfigError{"UnknownStandard",
+                    R"({"adapters": [{"name": "a", "deviceName": "x", "displays": [{"overrides": [{"standard": "xyz"}],
+                        "currentMode": {"width": 640, "height": 480, "refreshRate": 60}}]}]})",
+                    "must be \"cvt\""}),
+    [](const testing::TestParamInfo<ConfigError> &info) { return std::string(info.param.name); });
+
+TEST(ConfigDefaults, BuiltInTopologyIsTheWorkstationCard)
+{
+    const SimTopology topology = defaultTopology();
+    ASSERT_EQ(topology.adapters.size(), 4u);
+    EXPECT_TRUE(topology.adapters[0].active);
+    EXPECT_TRUE(topology.adapters[1].active);
+    EXPECT_FALSE(topology.adapters[2].active);
+    EXPECT_FALSE(topology.adapters[3].active);
+    EXPECT_EQ(topology.adapters[0].deviceName, "\\\\.\\DISPLAY1");
+    EXPECT_EQ(topology.adapters[1].deviceName, "\\\\.\\DISPLAY2");
+    for (const SimAdapter &adapter : topology.adapters)
+        EXPECT_EQ(adapter.name, "Tarnix Quen Workstation Adapter");
+    const SimRunningMode first = topology.adapters[0].displays.at(0).initialMode;
+    const SimRunningMode second = topology.adapters[1].displays.at(0).initialMode;
+    EXPECT_EQ(SimMode({first.width, first.height, int32_t(first.refreshRate)}), (SimMode{1920, 1200, 60}));
+    EXPECT_EQ(SimMode({second.width, second.height, int32_t(second.refreshRate)}), (SimMode{1280, 1024, 60}));
+}
