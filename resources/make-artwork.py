@@ -5,9 +5,11 @@ The pictures are the project's own: a display bezel whose screen shows a
 sync pulse train, the thing the program lets the operator shape. They are
 drawn large and scaled down, so the edges are smooth, and written in the
 exact formats the main dialog expects: a 32 x 32 icon with 256 colours and
-a 100 x 84 bitmap with 24-bit colour.
+a 100 x 84 bitmap with 24-bit colour. The desktop's icon theme gets the
+same icon as PNG files in packaging/icons/: the window icon itself and a
+256 x 256 rendering of its drawing.
 
-Run from anywhere; the files are written beside this script:
+Run from anywhere; the files are written beside this script and there:
     /usr/bin/python3 resources/make-artwork.py
 """
 
@@ -17,6 +19,7 @@ import struct
 from PIL import Image, ImageDraw, ImageFilter
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+DESKTOP_ICONS = os.path.join(HERE, os.pardir, "packaging", "icons", "hicolor")
 SCALE = 8  # drawing resolution over the final one
 
 BEZEL_TOP = (196, 205, 219)
@@ -63,8 +66,9 @@ def pulse_points(box, periods):
     return points
 
 
-def draw_display(size, bezel, screen, stand, line_width, periods, with_accent):
-    """The display picture at drawing resolution, on a transparent ground."""
+def draw_display(size, bezel, screen, stand, line_width, periods, with_accent, output_size=None):
+    """The display picture, drawn at SCALE times size on a transparent
+    ground and scaled to output_size (default: size)."""
     width, height = size[0] * SCALE, size[1] * SCALE
     s = lambda box: tuple(round(v * SCALE) for v in box)
     canvas = Image.new("RGBA", (width, height), (0, 0, 0, 0))
@@ -98,7 +102,7 @@ def draw_display(size, bezel, screen, stand, line_width, periods, with_accent):
         cx, cy, r = bx1 - 6, by1 - (by1 - screen[3]) / 2, 1.3
         ImageDraw.Draw(canvas).ellipse(s((cx - r, cy - r, cx + r, cy + r)), fill=ACCENT + (255,))
 
-    return canvas.resize(size, Image.LANCZOS)
+    return canvas.resize(output_size or size, Image.LANCZOS)
 
 
 def make_logo(path):
@@ -110,9 +114,14 @@ def make_logo(path):
     return logo
 
 
+def draw_icon(output_size=None):
+    return draw_display((32, 32), bezel=(1, 3, 31, 25), screen=(3, 5, 29, 21),
+                        stand=(13, 24, 19, 28, (8, 27.5, 24, 30)), line_width=1.6, periods=2, with_accent=False,
+                        output_size=output_size)
+
+
 def make_icon(path):
-    picture = draw_display((32, 32), bezel=(1, 3, 31, 25), screen=(3, 5, 29, 21),
-                           stand=(13, 24, 19, 28, (8, 27.5, 24, 30)), line_width=1.6, periods=2, with_accent=False)
+    picture = draw_icon()
     opaque = picture.getchannel("A").point(lambda a: 255 if a >= 128 else 0)
     flat = Image.new("RGB", picture.size, (0, 0, 0))
     flat.paste(picture, (0, 0), opaque)
@@ -149,9 +158,22 @@ def write_ico(path, indexed, opaque):
         out.write(directory + entry + image)
 
 
+def make_desktop_icons(icon, opaque):
+    """The 32 x 32 theme icon is the window icon as it is in the .ico file;
+    the large one is the same drawing before it is scaled down."""
+    small = icon.convert("RGBA")
+    small.putalpha(opaque)
+    large = draw_icon(output_size=(256, 256))
+    for picture in (small, large):
+        directory = os.path.join(DESKTOP_ICONS, "%dx%d" % picture.size, "apps")
+        os.makedirs(directory, exist_ok=True)
+        picture.save(os.path.join(directory, "drellik.png"), format="PNG", optimize=True)
+
+
 def main():
     logo = make_logo(os.path.join(HERE, "MainLogo.bmp"))
     icon, opaque = make_icon(os.path.join(HERE, "WindowIcon.ico"))
+    make_desktop_icons(icon, opaque)
 
     # A preview on the banner's black, for looking at the result.
     preview_dir = os.environ.get("DRELLIK_ARTWORK_PREVIEW")
