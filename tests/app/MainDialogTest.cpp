@@ -4,6 +4,7 @@
  */
 #include "AppTestSupport.h"
 #include "FakeDisplayLibrary.h"
+#include "FakeScreens.h"
 #include "MessageBoxAnswerer.h"
 #include "ulvMavrin.h"
 #include "ulvVideoMode.h"

@@ -28,6 +28,8 @@ void MessageBoxAnswerer::answerVisibleBox()
         record.hasParent = box->parentWidget() != nullptr;
         record.modal = box->isModal();
         seen.append(record);
+        if (whileShown)
+            whileShown(box);
 
         MessageBoxAnswer answer;
         if (!answers.isEmpty())

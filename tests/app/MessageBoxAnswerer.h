@@ -16,6 +16,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 /* What one box showed, read just before it was answered. */
 struct SeenMessageBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -46,6 +48,10 @@ public:
     MessageBoxAnswerer();
 
     void queue(MessageBoxAnswer answer) { answers.append(answer); }
+
+    /* Runs with each box before it is answered, while the command that
+     * showed it waits for the answer. */
+    std::function<void(QMessageBox *)> whileShown;
 
     QList<SeenMessageBox> seen;
 

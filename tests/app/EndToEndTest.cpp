@@ -1,0 +1,293 @@
+/*
+ * The whole program on the simulated display driver: the real platform
+ * layer loads libtarnixvrelxx.so from the directory of this test, which is
+ * the program's own. The driver's side is read back through its companion
+ * command, tarnix-vrelsim, not through Drellik's own view.
+ */
+#include "AppTestSupport.h"
+#include "MessageBoxAnswerer.h"
+#include "ui_ulvVideoModeInputDlg.h"
+#include "ulvMavrin.h"
+#include "ulvVideoMode.h"
+#include "ulvVideoModeInputDlg.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+/* Two heads of one workstation adapter; the first holds one override. */
+const char kTopology[] = R"({
+  "adapters": [
+    {"index": 0, "name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY1",
+     "displays": [{"index": 0, "monitorName": "Arvel Panel 24",
+                   "currentMode": {"width": 1920, "height": 1200, "refreshRate": 60},
+                   "supportedModes": [{"width": 1920, "height": 1200, "refreshRate": 60},
+                                      {"width": 1280, "height": 1024, "refreshRate": 60}],
+                   "rangeLimits": {"verticalHz": [48, 85], "horizontalKHz": [30, 95], "maxPixelClockMHz": 250},
+                   "overrides": [{"standard": "dmt", "width": 1024, "height": 768, "refreshRate": 75}]}]},
+    {"index": 1, "name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY2",
+     "displays": [{"index": 1, "monitorName": "Arvel Panel 19",
+                   "currentMode": {"width": 1280, "height": 1024, "refreshRate": 60},
+                   "supportedModes": [{"width": 1280, "height": 1024, "refreshRate": 60}],
+                   "rangeLimits": {"verticalHz": [50, 76], "horizontalKHz": [30, 82], "maxPixelClockMHz": 140}}]}
+  ]
+})";
+
+const QString kStartReport = QStringLiteral("DISPLAY1\nTarnix Quen Workstation 8\nArvel Panel 24\n1920x1200@60\n\n"
+                                            "DISPLAY2\nTarnix Quen Workstation 8\nArvel Panel 19\n1280x1024@60\n\n");
+
+/* Runs the simulator's companion command and returns what it printed. */
+QString simulator(const QString &command)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tarnix-vrelsim"), {command});
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("<tarnix-vrelsim %1 failed: %2>").arg(command, QString::fromLocal8Bit(process.readAllStandardError()));
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+/* The lines of `tarnix-vrelsim show` for one display, from its "Display"
+ * line to the next display or adapter. */
+QString driverSideOf(const QString &shown, int displayIndex)
+{
+    const QString start = QStringLiteral("  Display %1:").arg(displayIndex);
+    const int from = shown.indexOf(start);
+    if (from < 0)
+        return QString();
+    int to = shown.indexOf(QRegularExpression(QStringLiteral("\n(Adapter|  Display) ")), from + 1);
+    return shown.mid(from, to < 0 ? -1 : to - from);
+}
+
+/* Runs the event loop as main does, for at most 20 s. */
+int runEventLoop()
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(20000);
+    return QApplication::exec();
+}
+
+QTreeWidgetItem *overrideItem(const ulvMavrin &dialog, int display, const QString &text)
+{
+    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QTreeWidgetItem *item = tree ? tree->topLevelItem(display) : nullptr;
+    for (int i = 0; item && i < item->childCount(); ++i) {
+        if (item->child(i)->text(0) == text)
+            return item->child(i);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void startReportAndQuit();
+    void closingTheWindowEndsTheProgram();
+    void addOverride_data();
+    void addOverride();
+    void removeOverride();
+    void applyOverride_data();
+    void applyOverride();
+
+private:
+    /* Opens the input dialog with Add, as the operator does. */
+    ulvVideoModeInputDlg *openInputDialog(ulvMavrin &dialog);
+
+    QTemporaryDir files;
+};
+
+void EndToEndTest::initTestCase()
+{
+    QVERIFY(files.isValid());
+    QFile config(files.filePath(QStringLiteral("topology.json")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(kTopology);
+    config.close();
+    qputenv("TARNIX_VREL_SIM_CONFIG", QFile::encodeName(config.fileName()));
+    qputenv("TARNIX_VREL_SIM_STATE", QFile::encodeName(files.filePath(QStringLiteral("state.json"))));
+}
+
+void EndToEndTest::init()
+{
+    const QString reset = simulator(QStringLiteral("reset"));
+    QVERIFY2(!reset.startsWith(QLatin1Char('<')), qPrintable(reset));
+}
+
+ulvVideoModeInputDlg *EndToEndTest::openInputDialog(ulvMavrin &dialog)
+{
+    auto *panel = dialog.findChild<ulvVideoMode *>();
+    clickWidget(panel->findChild<QPushButton *>(QStringLiteral("pushButtonAdd")));
+    return panel->inputDialog->isVisible() ? panel->inputDialog : nullptr;
+}
+
+void EndToEndTest::startReportAndQuit()
+{
+    MessageBoxAnswerer boxes;
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+    QCOMPARE(reportOf(dialog), kStartReport);
+    QCOMPARE(treeOf(dialog), (QStringList{QStringLiteral("DISPLAY1"), QStringLiteral("  1024x768@75 Hz"),
+                                          QStringLiteral("DISPLAY2")}));
+
+    // The driver's timing of the running mode, 1920x1200 at 60 Hz.
+    dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxShowTiming"))->setChecked(true);
+    const QStringList lines = reportOf(dialog).split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() > 5 && lines[4].startsWith(QStringLiteral("HTotal: ")) && lines[4].contains(QStringLiteral("HDisplayed: 1920"))
+                 && lines[5].contains(QStringLiteral("VDisplayed: 1200")),
+             qPrintable(reportOf(dialog)));
+
+    dialog.show();
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        pressAndDragOff(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonQuit")));
+    });
+    QCOMPARE(runEventLoop(), 0);
+    QCOMPARE(boxes.seen.size(), 0);
+}
+
+void EndToEndTest::closingTheWindowEndsTheProgram()
+{
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+    dialog.show();
+    QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    QCOMPARE(runEventLoop(), 0);
+    QVERIFY(!dialog.isVisible());
+}
+
+void EndToEndTest::addOverride_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<QString>("treeText");
+    QTest::addColumn<QString>("driverText");
+
+    QTest::newRow("CVT") << QStringLiteral("CVT") << QStringLiteral("1600x900@60 Hz")
+                         << QStringLiteral("1600x900@60 Hz CVT:");
+    QTest::newRow("GTF") << QStringLiteral("GTF") << QStringLiteral("1152x864@70 Hz")
+                         << QStringLiteral("1152x864@70 Hz GTF:");
+    QTest::newRow("DMT") << QStringLiteral("DMT") << QStringLiteral("1280x960@60 Hz")
+                         << QStringLiteral("1280x960@60 Hz DMT:");
+    QTest::newRow("detailed") << QStringLiteral("detailed") << QStringLiteral("1280x720@60 Hz")
+                              << QStringLiteral("1280x720@60 Hz detailed: hTotal 1650 hDisplay 1280 hSyncStart 1390 "
+                                                "hSyncWidth 40 vTotal 750 vDisplay 720 vSyncStart 725 vSyncWidth 5 "
+                                                "pixelClock 74.25 MHz progressive");
+}
+
+void EndToEndTest::addOverride()
+{
+    QFETCH(QString, standard);
+    QFETCH(QString, treeText);
+    QFETCH(QString, driverText);
+
+    MessageBoxAnswerer boxes;
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+    dialog.show();
+    ulvVideoModeInputDlg *input = openInputDialog(dialog);
+    QVERIFY(input);
+    Ui::ulvVideoModeInputDlg &form = *input->ui;
+
+    if (standard == QLatin1String("detailed")) {
+        form.tabVideoMode->setCurrentWidget(form.tabDetailed);
+        form.spinBoxHTotal->setValue(1650);
+        form.spinBoxHDisplay->setValue(1280);
+        form.spinBoxHSyncStart->setValue(1390);
+        form.spinBoxHSyncWidth->setValue(40);
+        form.spinBoxVTotal->setValue(750);
+        form.spinBoxVDisplay->setValue(720);
+        form.spinBoxVSyncStart->setValue(725);
+        form.spinBoxVSyncWidth->setValue(5);
+        form.spinBoxPxlClock->setValue(74250);
+        QTest::mousePress(form.buttonDetailOK, Qt::LeftButton);
+    } else {
+        const QStringList size = treeText.section(QLatin1Char('@'), 0, 0).split(QLatin1Char('x'));
+        form.spinBoxHRes->setValue(size[0].toInt());
+        form.spinBoxVRes->setValue(size[1].toInt());
+        form.spinBoxFreq->setValue(treeText.section(QLatin1Char('@'), 1).section(QLatin1Char(' '), 0, 0).toInt());
+        input->findChild<QRadioButton *>(QStringLiteral("radioButton") + standard)->setChecked(true);
+        QTest::mousePress(form.buttonBasicOK, Qt::LeftButton);
+    }
+
+    QCOMPARE(boxes.seen.size(), 0);
+    QVERIFY(!input->isVisible());
+    // Added on both displays, as the tree and the driver itself show.
+    QVERIFY(overrideItem(dialog, 0, treeText));
+    QVERIFY(overrideItem(dialog, 1, treeText));
+    const QString shown = simulator(QStringLiteral("show"));
+    QVERIFY2(driverSideOf(shown, 0).contains(driverText), qPrintable(shown));
+    QVERIFY2(driverSideOf(shown, 1).contains(driverText), qPrintable(shown));
+    QVERIFY2(driverSideOf(shown, 0).contains(QStringLiteral("1024x768@75 Hz DMT:")), qPrintable(shown));
+}
+
+void EndToEndTest::removeOverride()
+{
+    MessageBoxAnswerer boxes;
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+    dialog.show();
+
+    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    tree->setCurrentItem(overrideItem(dialog, 0, QStringLiteral("1024x768@75 Hz")));
+    clickWidget(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRemove")));
+
+    QCOMPARE(boxes.seen.size(), 0);
+    QCOMPARE(treeOf(dialog), (QStringList{QStringLiteral("DISPLAY1"), QStringLiteral("DISPLAY2")}));
+    const QString shown = simulator(QStringLiteral("show"));
+    QVERIFY2(driverSideOf(shown, 0).contains(QStringLiteral("Overrides: 0 of 10")), qPrintable(shown));
+}
+
+void EndToEndTest::applyOverride_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void EndToEndTest::applyOverride()
+{
+    QFETCH(bool, keep);
+
+    MessageBoxAnswerer boxes;
+    QString shownWhileAsked;
+    boxes.whileShown = [&shownWhileAsked](QMessageBox *) { shownWhileAsked = simulator(QStringLiteral("show")); };
+    boxes.queue(MessageBoxAnswer::press(keep ? QMessageBox::Yes : QMessageBox::No));
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+    dialog.show();
+
+    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    tree->setCurrentItem(overrideItem(dialog, 0, QStringLiteral("1024x768@75 Hz")));
+    clickWidget(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonApply")));
+
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen.first().text, QStringLiteral("Keep this mode?"));
+    // The question is asked while the display runs the new mode.
+    QVERIFY2(driverSideOf(shownWhileAsked, 0).contains(QStringLiteral("Current mode: 1024x768@75.00 Hz")),
+             qPrintable(shownWhileAsked));
+
+    const QString shown = simulator(QStringLiteral("show"));
+    const QString expectedMode = keep ? QStringLiteral("1024x768@75") : QStringLiteral("1920x1200@60");
+    QVERIFY2(driverSideOf(shown, 0).contains(QStringLiteral("Current mode: ") + expectedMode + QStringLiteral(".00 Hz")),
+             qPrintable(shown));
+    QVERIFY2(driverSideOf(shown, 1).contains(QStringLiteral("Current mode: 1280x1024@60.00 Hz")), qPrintable(shown));
+    QCOMPARE(reportOf(dialog).section(QLatin1Char('\n'), 3, 3), expectedMode);
+}
+
+QTEST_MAIN(EndToEndTest)
+#include "EndToEndTest.moc"
