@@ -358,7 +358,10 @@ SimAdapter readAdapter(const json &value, const std::string &path, std::string &
     for (std::size_t i = 0; displays && i < displays->size() && error.empty(); ++i) {
         adapter.displays.push_back(readDisplay((*displays)[i], indexed(reader.member("displays"), i), error,
                                                adapter.adapterIndex, nextDisplayIndex));
-        nextDisplayIndex = adapter.displays.back().displayIndex + 1;
+        /* After the highest index there is none left to give: a display
+         * without one then repeats it, which the uniqueness check refuses. */
+        const int32_t last = adapter.displays.back().displayIndex;
+        nextDisplayIndex = last < INT32_MAX ? last + 1 : last;
     }
     reader.rejectUnknownMembers();
     return adapter;

@@ -1,0 +1,116 @@
+/*
+ * The simulated driver's configuration and state loading on arbitrary
+ * JSON, and the driver running on whatever they accept.
+ *
+ * The input is a topology document, a NUL, and a state document; without
+ * a NUL the whole input is tried as each. A topology that does not parse
+ * leaves the built-in one. Whatever the driver accepts it must serve
+ * without a memory error, and the state it writes it must read back.
+ */
+#include "SimDriver.h"
+#include "SimState.h"
+#include "SimTopology.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+void expect(bool promise)
+{
+    if (!promise)
+        __builtin_trap();
+}
+
+/* Every display of the topology through the calls the library makes. */
+void serveEveryDisplay(SimDriver &driver)
+{
+    const SimTopology &topology = driver.topology();
+    std::vector<AdapterRecord> adapters(topology.adapters.size());
+    driver.adapterRecords(adapters.data(), int32_t(adapters.size() * sizeof(AdapterRecord)));
+
+    for (const SimAdapter &adapter : topology.adapters) {
+        int32_t active = 0;
+        driver.adapterActive(adapter.adapterIndex, active);
+        std::vector<DisplayRecord> records;
+        driver.displayRecords(adapter.adapterIndex, records);
+        SimRunningMode running;
+        driver.settings(adapter.deviceName, running);
+
+        for (const SimDisplay &display : adapter.displays) {
+            int32_t x = 0;
+            int32_t y = 0;
+            driver.position(adapter.adapterIndex, display.displayIndex, x, y);
+
+            std::vector<ModeTimingRecord> overrides;
+            if (driver.overrides(adapter.adapterIndex, display.displayIndex, overrides) == SimOk)
+                expect(overrides.size() <= std::size_t(kMaxOverrides));
+            for (const ModeTimingRecord &record : overrides) {
+                const ModeQueryRecord query{record.height, record.width, 32, record.refreshRate};
+                ModeTimingRecord answer{};
+                driver.timingFor(adapter.adapterIndex, display.displayIndex, query, answer);
+                /* Written again, the override replaces itself. */
+                driver.setOverride(adapter.adapterIndex, display.displayIndex, record);
+            }
+
+            std::vector<ModeRecord> modes;
+            if (driver.modes(adapter.adapterIndex, display.displayIndex, modes) == SimOk && !modes.empty()) {
+                const ModeQueryRecord query{modes.front().height, modes.front().width, 32,
+                                            int32_t(display.initialMode.refreshRate)};
+                ModeTimingRecord answer{};
+                driver.timingFor(adapter.adapterIndex, display.displayIndex, query, answer);
+                driver.setMode(adapter.adapterIndex, display.displayIndex, modes.back());
+            }
+        }
+    }
+}
+
+/* The state the driver writes is one it takes back. */
+void checkStateRoundTrip(const SimDriver &driver)
+{
+    SimState reread;
+    std::string error;
+    expect(stateFromText(stateToText(driver.state()), reread, error));
+    SimDriver again(driver.topology());
+    expect(again.adoptState(reread, error));
+    expect(stateToText(again.state()) == stateToText(driver.state()));
+}
+
+void runDriver(const SimTopology &topology, const std::string &stateText)
+{
+    SimDriver driver(topology);
+    std::string error;
+    if (!driver.resetState(error)) {
+        expect(!error.empty());
+        return;
+    }
+    serveEveryDisplay(driver);
+
+    SimState state;
+    if (!stateFromText(stateText, state, error)) {
+        expect(!error.empty());
+    } else if (!driver.adoptState(state, error)) {
+        expect(!error.empty());
+    } else {
+        serveEveryDisplay(driver);
+    }
+    checkStateRoundTrip(driver);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string input(reinterpret_cast<const char *>(data), size);
+    const std::size_t split = input.find('\0');
+    const std::string topologyText = split == std::string::npos ? input : input.substr(0, split);
+    const std::string stateText = split == std::string::npos ? input : input.substr(split + 1);
+
+    SimTopology topology = defaultTopology();
+    std::string error;
+    if (!parseTopology(topologyText, topology, error))
+        expect(!error.empty());
+    runDriver(topology, stateText);
+    return 0;
+}
