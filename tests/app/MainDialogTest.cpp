@@ -132,7 +132,7 @@ void MainDialogTest::formHasItsWidgets()
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     const QPixmap picture = logo->pixmap();
 #else
-    const QPixmap picture = *logo->pixmap();
+    const QPixmap picture = logo->pixmap(Qt::ReturnByValue);
 #endif
     QCOMPARE(picture.size(), QSize(100, 84));
 }
