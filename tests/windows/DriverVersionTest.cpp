@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <string>
 
@@ -99,4 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         VersionRow{"neither file", missing, missing, 0},
         VersionRow{"no version information in either file", noVersionInfo, noVersionInfo, 0},
         VersionRow{"primary without version information, no fallback", noVersionInfo, missing, 0},
-        VersionRow{"files that are not libraries", notALibrary, notALibrary, 0}));
+        VersionRow{"files that are not libraries", notALibrary, notALibrary, 0}),
+    [](const ::testing::TestParamInfo<VersionRow> &info) {
+        std::string name;
+        for (const char *c = info.param.what; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });

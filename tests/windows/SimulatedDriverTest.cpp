@@ -84,11 +84,11 @@ TEST(SimulatedDriver, AddsDeletesAndSwitches)
     ASSERT_GT(manager.enumerateDisplays(), 0);
     const int index = manager.findDisplayByName("DISPLAY1");
     ASSERT_GE(index, 0);
-    const std::string standardText = "1280x720@60 Hz";
+    const std::string standardText = "1360x768@60 Hz";
     const std::string detailedText = "1920x1080@60 Hz";
     ASSERT_FALSE(contains(overrideTexts(manager, index), standardText));
 
-    EXPECT_GT(manager.addStandardOverride(1280, 720, 60, StandardDmt), 0) << manager.lastResultCode();
+    EXPECT_GT(manager.addStandardOverride(1360, 768, 60, StandardDmt), 0) << manager.lastResultCode();
     EXPECT_TRUE(contains(overrideTexts(manager, index), standardText));
 
     VideoTiming timing{};
@@ -104,12 +104,12 @@ TEST(SimulatedDriver, AddsDeletesAndSwitches)
     EXPECT_GT(manager.addDetailedOverride(timing), 0) << manager.lastResultCode();
     EXPECT_TRUE(contains(overrideTexts(manager, index), detailedText));
 
-    /* A mode other than the running one, then the running one, which
-     * passes through 1280 x 1024 first. */
-    EXPECT_TRUE(manager.switchDisplayMode(index, 1280, 720, 60)) << manager.lastResultCode();
+    /* The display runs 1360 x 768 only through its new override. Then the
+     * mode Windows reports as running, which passes through 1280 x 1024. */
+    EXPECT_TRUE(manager.switchDisplayMode(index, 1360, 768, 60)) << manager.lastResultCode();
     EXPECT_TRUE(manager.switchDisplayMode(index, 1024, 768, 60)) << manager.lastResultCode();
 
-    EXPECT_GT(manager.setOverrideOnAllDisplays(removalOf(1280, 720, 60)), 0) << manager.lastResultCode();
+    EXPECT_GT(manager.setOverrideOnAllDisplays(removalOf(1360, 768, 60)), 0) << manager.lastResultCode();
     EXPECT_GT(manager.setOverrideOnAllDisplays(removalOf(1920, 1080, 60)), 0) << manager.lastResultCode();
     EXPECT_FALSE(contains(overrideTexts(manager, index), standardText));
     EXPECT_FALSE(contains(overrideTexts(manager, index), detailedText));

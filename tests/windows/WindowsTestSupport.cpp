@@ -1,7 +1,10 @@
 #include "WindowsTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #ifndef DRELLIK_TEST_DRIVER_VERSION_PARTS
 #error "DRELLIK_TEST_DRIVER_VERSION_PARTS must give the installed display library's file version"
@@ -95,3 +98,37 @@ bool System32Scene::writeText(const std::string &name, const std::string &text)
     CloseHandle(file);
     return ok && written == text.size();
 }
+
+namespace {
+
+/* The simulated driver keeps its state in a file; every test process
+ * starts from the driver's defaults in a file of its own, so a run never
+ * sees what an earlier one left. */
+class FreshDriverState : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char temp[MAX_PATH];
+        const DWORD length = GetTempPathA(sizeof temp, temp);
+        directory = std::string(temp, length) + "drellik-vrelsim-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(directory.c_str(), nullptr);
+        state = directory + "\\state.json";
+        DeleteFileA(state.c_str());
+        _putenv_s("TARNIX_VREL_SIM_STATE", state.c_str());
+    }
+
+    void TearDown() override
+    {
+        DeleteFileA(state.c_str());
+        DeleteFileA((state + ".lock").c_str());
+        RemoveDirectoryA(directory.c_str());
+    }
+
+private:
+    std::string directory;
+    std::string state;
+};
+
+const ::testing::Environment *const freshDriverState = ::testing::AddGlobalTestEnvironment(new FreshDriverState);
+
+} // namespace
