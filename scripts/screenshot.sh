@@ -5,7 +5,11 @@
 #   scripts/screenshot.sh [--input-dialog] <program> <png>
 #
 # --input-dialog opens the mode input dialog first (the "Video Mode" tab,
-# then Add) and saves that window instead of the main dialog.
+# then Add) and saves that window instead of the main dialog. When the
+# program refuses to start, its message box is saved instead.
+#
+# The program is then ended as an operator would end it (Quit, or OK on
+# the message box), and the script exits with the program's exit code.
 #
 # Needs Xvfb, xwininfo (x11-utils), xdotool and import (imagemagick);
 # scripts/install-deps.sh installs them.
@@ -90,3 +94,29 @@ sleep 0.5 # let the window paint
 mkdir -p "$(dirname "$png")"
 import -window "$window" "$png"
 echo "Screenshot saved to $png"
+
+main=$(xdotool search --onlyvisible --name "^Drellik v " 2>/dev/null | head -n 1 || true)
+if [ -n "$main" ]; then
+    # Without a window manager every window opens at the top left, so the
+    # input dialog covers Quit: move it aside first.
+    if [ "$window" != "$main" ]; then
+        xdotool windowmove --sync "$window" 520 0
+    fi
+    xdotool mousemove --window "$main" 394 390 click 1 # Quit
+else
+    # A start-up refusal: its box has the focus on OK.
+    xdotool windowfocus --sync "$window" key Return
+fi
+for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$program_pid" 2>/dev/null; then
+    echo "$0: $program did not end" >&2
+    exit 1
+fi
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[ "$status" -eq 0 ] || echo "$0: $program ended with exit code $status" >&2
+exit "$status"
