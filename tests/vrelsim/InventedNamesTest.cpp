@@ -47,20 +47,22 @@ TEST(InventedNames, BuiltInTopology)
     expectInventedNames(defaultTopology(), "built-in topology");
 }
 
-TEST(InventedNames, Fixtures)
+TEST(InventedNames, FixturesAndExamples)
 {
     int checked = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(VRELSIM_FIXTURE_DIR)) {
-        if (entry.path().extension() != ".json")
-            continue;
-        std::ifstream file(entry.path());
-        std::ostringstream text;
-        text << file.rdbuf();
-        SimTopology topology;
-        std::string error;
-        ASSERT_TRUE(parseTopology(text.str(), topology, error)) << entry.path() << ": " << error;
-        expectInventedNames(topology, entry.path().filename().string());
-        ++checked;
+    for (const char *directory : {VRELSIM_FIXTURE_DIR, VRELSIM_EXAMPLE_DIR}) {
+        for (const auto &entry : std::filesystem::directory_iterator(directory)) {
+            if (entry.path().extension() != ".json")
+                continue;
+            std::ifstream file(entry.path());
+            std::ostringstream text;
+            text << file.rdbuf();
+            SimTopology topology;
+            std::string error;
+            ASSERT_TRUE(parseTopology(text.str(), topology, error)) << entry.path() << ": " << error;
+            expectInventedNames(topology, entry.path().filename().string());
+            ++checked;
+        }
     }
-    EXPECT_GT(checked, 0);
+    EXPECT_GE(checked, 3);
 }
