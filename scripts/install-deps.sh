@@ -17,6 +17,8 @@ packages=(
     xvfb xauth x11-utils imagemagick xdotool
     # redrawing the program's pictures (resources/make-artwork.py)
     python3-pil
+    # benchmarks (scripts/bench.sh): timing, instruction counts, peak memory
+    libbenchmark-dev valgrind time
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
