@@ -15,6 +15,8 @@ packages=(
     libgtest-dev libgmock-dev edid-decode
     # a virtual X server for running the window headless, and screenshots
     xvfb xauth x11-utils imagemagick xdotool
+    # checking the installed desktop entry and metainfo
+    desktop-file-utils appstream
     # redrawing the program's pictures (resources/make-artwork.py)
     python3-pil
     # benchmarks (scripts/bench.sh): timing, instruction counts, peak memory
