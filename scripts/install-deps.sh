@@ -19,6 +19,8 @@ packages=(
     desktop-file-utils appstream
     # redrawing the program's pictures (resources/make-artwork.py)
     python3-pil
+    # the Windows cross build and its tests under Wine (scripts/test-windows.sh)
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
     # benchmarks (scripts/bench.sh): timing, instruction counts, peak memory
     libbenchmark-dev valgrind time
 )
