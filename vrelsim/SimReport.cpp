@@ -9,8 +9,10 @@ namespace {
 /* The Windows build uses MinGW's C99 printf (__USE_MINGW_ANSI_STDIO), not
  * the system's, whose formats the plain printf archetype describes. */
 std::string format(const char *pattern, ...) __attribute__((format(gnu_printf, 1, 2)));
-#else
+#elif defined(__GNUC__)
 std::string format(const char *pattern, ...) __attribute__((format(printf, 1, 2)));
+#else
+std::string format(const char *pattern, ...);
 #endif
 
 std::string format(const char *pattern, ...)
