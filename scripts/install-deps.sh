@@ -9,6 +9,8 @@ packages=(
     # Qt 6 first, Qt 5.15 as the alternative
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qtbase5-dev qtbase5-dev-tools
+    # a sans face with the metrics the forms were drawn for
+    fonts-liberation2
     # display platform and simulated driver
     libelf-dev nlohmann-json3-dev libxcvt-dev
     # tests
