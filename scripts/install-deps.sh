@@ -15,6 +15,8 @@ packages=(
     libelf-dev nlohmann-json3-dev libxcvt-dev
     # tests
     libgtest-dev libgmock-dev edid-decode
+    # fuzzers, sanitizers and memcheck (scripts/test-reliability.sh)
+    clang libclang-rt-14-dev valgrind
     # a virtual X server for running the window headless, and screenshots
     xvfb xauth x11-utils imagemagick xdotool
     # checking the installed desktop entry and metainfo

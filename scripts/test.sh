@@ -23,3 +23,4 @@ build_and_test build-qt6 -DDRELLIK_QT_MAJOR_VERSION=6
 build_and_test build-qt5 -DDRELLIK_QT_MAJOR_VERSION=5
 scripts/test-windows.sh
 scripts/test-package.sh
+scripts/test-reliability.sh

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <fstream>
 #include <sstream>
 
@@ -130,6 +131,13 @@ struct Refusal {
     ModeTimingRecord record;
     int32_t code;
 };
+
+/* GoogleTest prints a parameter it has no printer for as raw bytes,
+ * padding included, which memory checkers rightly call uninitialised. */
+void PrintTo(const Refusal &refusal, std::ostream *out)
+{
+    *out << refusal.name;
+}
 
 class DriverRefusals : public DriverRules, public testing::WithParamInterface<Refusal> {};
 

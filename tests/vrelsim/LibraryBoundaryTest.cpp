@@ -19,6 +19,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -355,6 +356,13 @@ struct CommandCase {
     int exitCode;
     const char *output;
 };
+
+/* GoogleTest prints a parameter it has no printer for as raw bytes,
+ * padding included, which memory checkers rightly call uninitialised. */
+void PrintTo(const CommandCase &command, std::ostream *out)
+{
+    *out << command.name;
+}
 
 class CommandLine : public testing::TestWithParam<CommandCase> {
 protected:

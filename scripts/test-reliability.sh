@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Reliability checks beyond the ordinary test run:
+#  1. every libFuzzer target for a bounded time (DRELLIK_FUZZ_SECONDS, 45 s
+#     by default), starting from its committed corpus;
+#  2. the whole test suite built with AddressSanitizer (leak checking on)
+#     and UndefinedBehaviorSanitizer, run by ctest;
+#  3. Valgrind's memcheck over the end-to-end test and the simulated
+#     driver's tests: any error or definite leak fails.
+# scripts/test.sh runs it after the ordinary tests; it also runs alone.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fuzz_seconds=${DRELLIK_FUZZ_SECONDS:-45}
+# The machines have two cores; more jobs only thrash.
+jobs=2
+fuzzers=(fuzz_manager fuzz_elfnote fuzz_vrelsim_config fuzz_override_text)
+suppressions=$PWD/tests/sanitizer/lsan.supp
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+export QT_QPA_PLATFORM=offscreen
+
+if ! command -v clang++ >/dev/null || ! command -v valgrind >/dev/null \
+    || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
+    scripts/install-deps.sh
+fi
+
+configure() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+}
+
+section() { printf '\n=== %s ===\n' "$1"; }
+
+# 1. Fuzzers. New inputs go to a scratch directory, so the committed corpus
+# stays the small set of seeds and regression cases.
+section "fuzzers, ${fuzz_seconds} s each"
+configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DDRELLIK_BUILD_FUZZERS=ON -DDRELLIK_BUILD_TESTS=OFF
+cmake --build build-fuzz -j "$jobs" --target "${fuzzers[@]}"
+for fuzzer in "${fuzzers[@]}"; do
+    work=build-fuzz/fuzz-runs/$fuzzer
+    rm -rf "$work" && mkdir -p "$work/new"
+    echo "--- $fuzzer"
+    if ! LSAN_OPTIONS=suppressions=$suppressions build-fuzz/fuzz/"$fuzzer" \
+        -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$work/" "$work/new" "fuzz/corpus/$fuzzer" >"$work/log" 2>&1; then
+        tail -n 60 "$work/log"
+        echo "$fuzzer failed; the input that did it is in $work/" >&2
+        exit 1
+    fi
+    grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$work/log"
+done
+
+# 2. The test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+section "test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
+configure build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDRELLIK_SANITIZE=ON
+cmake --build build-sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+LSAN_OPTIONS=suppressions=$suppressions \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+CTEST_OUTPUT_ON_FAILURE=1 \
+    ctest --test-dir build-sanitize -j "$jobs" --timeout 300
+
+# 3. Valgrind over the end-to-end tests, on the ordinary debug build of
+# scripts/test.sh (configured as there, and built here if it is not yet).
+section "valgrind memcheck"
+# The kill -9 test is left out: it times its kills for native speed, and
+# under Valgrind the writer never gets to write before it is killed.
+valgrind_tests=("app/EndToEndTest"
+                "tests/vrelsim/vrelsim_driver_test"
+                "tests/vrelsim/vrelsim_library_test --gtest_filter=-*KillDuringWrites*"
+                "tests/vrelsim/with-simulator/vrelsim_manager_test")
+configure build-qt6 -DCMAKE_BUILD_TYPE=Debug -DDRELLIK_QT_MAJOR_VERSION=6
+cmake --build build-qt6 -j "$jobs" --target EndToEndTest vrelsim_driver_test vrelsim_library_test \
+    vrelsim_manager_test
+# Qt's regular expressions would run as PCRE2 JIT code, which reads past
+# a string's end in whole vectors and has no name to suppress it by.
+export QT_ENABLE_REGEXP_JIT=0
+for entry in "${valgrind_tests[@]}"; do
+    read -r test arguments <<<"$entry"
+    echo "--- $entry"
+    log=build-qt6/valgrind-$(basename "$test").log
+    # shellcheck disable=SC2086 # the arguments are words
+    if ! valgrind --tool=memcheck --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+        --show-leak-kinds=definite --suppressions=tests/valgrind/qt.supp --log-file="$log" \
+        "build-qt6/$test" $arguments >"$log.out" 2>&1; then
+        cat "$log.out" "$log" | tail -n 80
+        echo "valgrind found errors in $test: $log" >&2
+        exit 1
+    fi
+    grep -E 'ERROR SUMMARY|definitely lost' "$log"
+done
+
+echo "reliability: 3 passed, 0 failed"
