@@ -39,44 +39,80 @@ fail() {
         echo "--- program output:" >&2
         cat "$work/app.log" >&2
     fi
+    if [ -s "$work/xvfb.log" ]; then
+        echo "--- X server output:" >&2
+        cat "$work/xvfb.log" >&2
+    fi
     exit 1
 }
 
 # -displayfd lets the server pick a free display, so runs can overlap.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "the virtual X server did not start"; }
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "the virtual X server gave no display"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_x_server() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "the virtual X server did not start"
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || fail "the virtual X server gave no display"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    for _ in $(seq 100); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "the virtual X server on $DISPLAY does not answer"
+}
+
+stop_x_server() {
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+}
 
 # The simulated driver keeps its state under the user's state directory:
 # give it a fresh one, and run the program on X, whatever the caller set.
-mkdir -p "$work/home" "$work/runtime"
-chmod 700 "$work/runtime"
+start_program() {
+    rm -rf "$work/home" "$work/runtime"
+    mkdir -p "$work/home" "$work/runtime"
+    chmod 700 "$work/runtime"
+    HOME="$work/home" XDG_STATE_HOME="$work/home/state" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
+        "$drellik" >"$work/app.log" 2>&1 &
+    app_pid=$!
+}
 unset TARNIX_VREL_SIM_CONFIG TARNIX_VREL_SIM_STATE
-HOME="$work/home" XDG_STATE_HOME="$work/home/state" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-    "$drellik" >"$work/app.log" 2>&1 &
-app_pid=$!
 
 windows() { xwininfo -root -tree 2>/dev/null || true; }
 main_window_shown() { windows | grep -qF "\"$title\": ("; }
 refusal_shown() { windows | grep -qF '"Drellik": ('; }
 
-shown=""
-for _ in $(seq 300); do   # 60 s: a loaded machine can be slow to map a window
-    if main_window_shown; then shown=window; break; fi
-    if refusal_shown; then shown=refusal; break; fi
-    if ! kill -0 "$app_pid" 2>/dev/null; then
-        wait "$app_pid" && status=0 || status=$?
-        app_pid=""
-        fail "drellik ended with status $status before any window showed"
-    fi
-    sleep 0.2
+# Sets shown to window or refusal, or to lost when the program could not
+# reach the X server (on a shared machine another job can take it away).
+watch_program() {
+    shown=""
+    for _ in $(seq 300); do   # 60 s: a loaded machine can be slow to map a window
+        if main_window_shown; then shown=window; return; fi
+        if refusal_shown; then shown=refusal; return; fi
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            wait "$app_pid" && status=0 || status=$?
+            app_pid=""
+            if grep -q "could not connect to display" "$work/app.log"; then shown=lost; return; fi
+            fail "drellik ended with status $status before any window showed"
+        fi
+        sleep 0.2
+    done
+}
+
+for attempt in 1 2; do
+    start_x_server
+    start_program
+    watch_program
+    [ "$shown" = lost ] || break
+    echo "drellik lost the X server $DISPLAY; trying once more on a new one" >&2
+    stop_x_server
 done
+[ "$shown" != lost ] || fail "drellik could not reach the virtual X server twice"
 [ -n "$shown" ] || fail "no window showed within 60 s"
 [ "$shown" = "$expect" ] || fail "expected the $expect, but the $shown showed"
 # A refusal box and the main window never show together; checked after a
