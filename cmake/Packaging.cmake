@@ -53,14 +53,16 @@ if(UNIX AND NOT APPLE)
     file(CREATE_LINK "${command_link}" "${DRELLIK_PACKAGING_BINARY_DIR}/tarnix-vrelsim" SYMBOLIC)
     install(FILES "${DRELLIK_PACKAGING_BINARY_DIR}/tarnix-vrelsim" DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-    # Desktop integration.
-    install(FILES "${DRELLIK_PACKAGING_DIR}/${DRELLIK_APP_ID}.desktop"
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    configure_file("${DRELLIK_PACKAGING_DIR}/${DRELLIK_APP_ID}.metainfo.xml.in"
-                   "${DRELLIK_PACKAGING_BINARY_DIR}/${DRELLIK_APP_ID}.metainfo.xml" @ONLY)
-    install(FILES "${DRELLIK_PACKAGING_BINARY_DIR}/${DRELLIK_APP_ID}.metainfo.xml"
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-    install(DIRECTORY "${DRELLIK_PACKAGING_DIR}/icons/hicolor" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+    # Desktop integration, for a build with the program.
+    if(TARGET drellik)
+        install(FILES "${DRELLIK_PACKAGING_DIR}/${DRELLIK_APP_ID}.desktop"
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        configure_file("${DRELLIK_PACKAGING_DIR}/${DRELLIK_APP_ID}.metainfo.xml.in"
+                       "${DRELLIK_PACKAGING_BINARY_DIR}/${DRELLIK_APP_ID}.metainfo.xml" @ONLY)
+        install(FILES "${DRELLIK_PACKAGING_BINARY_DIR}/${DRELLIK_APP_ID}.metainfo.xml"
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+        install(DIRECTORY "${DRELLIK_PACKAGING_DIR}/icons/hicolor" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+    endif()
 
     # Manual pages, the licence and the changelog.
     execute_process(COMMAND date -u -R -d "${DRELLIK_RELEASE_DATE}"

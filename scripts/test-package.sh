@@ -38,4 +38,7 @@ version=$(dpkg-query -W -f='${Version}' drellik)
 driver=$(dpkg -L drellik | grep '/libtarnixvrelxx\.so$')
 echo "installed drellik $version; its display driver is $driver"
 
+desktop-file-validate "$(dpkg -L drellik | grep '/applications/.*\.desktop$')"
+appstreamcli validate --no-net "$(dpkg -L drellik | grep '/metainfo/.*\.xml$')"
+
 tests/install/drellik-window.sh window "Drellik v $version" "$(command -v drellik)" "$driver"
