@@ -18,9 +18,11 @@ build=${1:-build-bench}
 pairs=20
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-    -DDRELLIK_BUILD_BENCHMARKS=ON -DDRELLIK_BUILD_TESTS=OFF >/dev/null
+    -DDRELLIK_BUILD_BENCHMARKS=ON -DDRELLIK_BUILD_TESTS=ON >/dev/null
+# Only what the benchmarks run; the tests are on for their fake library.
 cmake --build "$build" -j "$(nproc)" --target drellik drellik-first-report drellik-bare-tree \
-    drellik-startup-pairs drellik-bench-rebuild drellik-bench-rebuild-sim drellik-bench-driver
+    drellik-startup-pairs drellik-bench-rebuild drellik-bench-rebuild-calls drellik-bench-rebuild-sim \
+    drellik-bench-driver
 
 results=$build/bench-results
 mkdir -p "$results"
@@ -43,7 +45,7 @@ section() { printf '\n## %s\n\n' "$1"; }
     echo "- date: $(date -u '+%Y-%m-%d %H:%M UTC')"
     echo "- processors: $(nproc), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
     echo "- memory: $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
-    echo "- system: $(uname -sr), Qt $(grep -m1 'Qt6Core_VERSION:' "$build/CMakeCache.txt" 2>/dev/null | cut -d= -f2 || true)"
+    echo "- system: $(uname -sr), Qt $(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || echo unknown)"
     echo "- load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
     section "1, 2. Start-up to first report and peak memory, offscreen (A drellik, B bare widget tree)"
@@ -53,6 +55,16 @@ section() { printf '\n## %s\n\n' "$1"; }
     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
         "$build/bench/drellik-startup-pairs" --pairs "$pairs" "$first" "$bare"
 
+    section "1. Start-up instructions, process start to exit (callgrind, offscreen)"
+    for program in "$first" "$bare"; do
+        out=$work/callgrind.$(basename "$program")
+        QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$out" "$program" >/dev/null 2>&1
+        echo "- $(basename "$program"): $(awk '/^totals:/ {print $2}' "$out") instructions"
+    done
+    awk '/^totals:/ {ir[FILENAME] = $2} END {
+        printf "- ratio drellik / bare: %.3f\n", ir[ARGV[1]] / ir[ARGV[2]] }' \
+        "$work/callgrind.$(basename "$first")" "$work/callgrind.$(basename "$bare")"
+
     section "2. Peak memory by /usr/bin/time -v, offscreen, one run each"
     for program in "$first" "$bare"; do
         rss=$(QT_QPA_PLATFORM=offscreen /usr/bin/time -v "$program" 2>&1 >/dev/null |
@@ -61,7 +73,13 @@ section() { printf '\n## %s\n\n' "$1"; }
     done
 
     section "3. Report rebuild: display library calls and settings queries per display"
+    echo "Counted by the lean display library:"
+    echo
     QT_QPA_PLATFORM=offscreen "$build/bench/drellik-bench-rebuild" --calls
+    echo
+    echo "Counted in the call log of the tests' fake display library:"
+    echo
+    QT_QPA_PLATFORM=offscreen "$build/bench/drellik-bench-rebuild-calls"
 
     section "3. Report rebuild: instructions per rebuild (callgrind, 10 rebuilds collected)"
     echo "| displays | overrides | timing | instructions / rebuild | / display | vs displays x one display |"

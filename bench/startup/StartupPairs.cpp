@@ -1,8 +1,9 @@
 /*
  * drellik-startup-pairs: starts two programs in turn, A B A B ..., and
  * reports for each the time from its start to its first expose (the line
- * a FirstExposeProbe prints), the time from its start to its exit, and
- * its maximum resident set, as medians with their spread, plus the ratio
+ * a FirstExposeProbe prints), the time from its start to its exit, the
+ * processor time it used (user and system, to its exit), and its maximum
+ * resident set, as medians with their spread, plus the ratio
  * A / B taken pair by pair. Pairing keeps the ratio honest on a machine
  * whose speed drifts while it runs.
  *
@@ -33,15 +34,17 @@ constexpr const char *kTag = "first-expose-ns";
 struct Run {
     double exposeMs = 0;
     double exitMs = 0;
+    double cpuMs = 0;
     double peakMiB = 0;
 };
 
 struct Series {
-    std::vector<double> expose, exit, peak;
+    std::vector<double> expose, exit, cpu, peak;
     void add(const Run &run)
     {
         expose.push_back(run.exposeMs);
         exit.push_back(run.exitMs);
+        cpu.push_back(run.cpuMs);
         peak.push_back(run.peakMiB);
     }
 };
@@ -115,6 +118,8 @@ bool runOnce(const std::string &program, Run &run)
     const long long exposed = std::strtoll(output.c_str() + at + std::strlen(kTag), nullptr, 10);
     run.exposeMs = double(exposed - started) / 1e6;
     run.exitMs = double(ended - started) / 1e6;
+    run.cpuMs = (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3
+                + (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
     run.peakMiB = double(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
     return true;
 }
@@ -185,6 +190,9 @@ int main(int argc, char *argv[])
     printRow("A start to exit", "ms", a.exit);
     printRow("B start to exit", "ms", b.exit);
     printRatios("ratio, start to exit", a.exit, b.exit);
+    printRow("A processor time (user+sys)", "ms", a.cpu);
+    printRow("B processor time (user+sys)", "ms", b.cpu);
+    printRatios("ratio, processor time", a.cpu, b.cpu);
     printRow("A peak resident set", "MiB", a.peak);
     printRow("B peak resident set", "MiB", b.peak);
     printRatios("ratio, peak resident set", a.peak, b.peak);
