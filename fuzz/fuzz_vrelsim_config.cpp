@@ -54,6 +54,26 @@ void serveEveryDisplay(SimDriver &driver)
                 driver.setOverride(adapter.adapterIndex, display.displayIndex, record);
             }
 
+            /* Every standard for the running mode, then the first override deleted. */
+            for (const int32_t standard : {StandardCvt, StandardGtf, StandardDmt}) {
+                ModeTimingRecord added{};
+                added.timingStandard = standard;
+                added.width = display.initialMode.width;
+                added.height = display.initialMode.height;
+                added.refreshRate = int32_t(display.initialMode.refreshRate);
+                added.detailedTiming.size = kDetailedTimingSize;
+                driver.setOverride(adapter.adapterIndex, display.displayIndex, added);
+            }
+            if (!overrides.empty()) {
+                ModeTimingRecord removal{};
+                removal.timingStandard = StandardRemove;
+                removal.width = overrides.front().width;
+                removal.height = overrides.front().height;
+                removal.refreshRate = overrides.front().refreshRate;
+                removal.detailedTiming.size = kDetailedTimingSize;
+                driver.setOverride(adapter.adapterIndex, display.displayIndex, removal);
+            }
+
             std::vector<ModeRecord> modes;
             if (driver.modes(adapter.adapterIndex, display.displayIndex, modes) == SimOk && !modes.empty()) {
                 const ModeQueryRecord query{modes.front().height, modes.front().width, 32,
