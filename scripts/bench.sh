@@ -17,8 +17,11 @@ scripts/install-deps.sh
 build=${1:-build-bench}
 pairs=20
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+# The display library directory is the build's own, so that an installed
+# driver can never stand in for the simulated one being measured.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-    -DDRELLIK_BUILD_BENCHMARKS=ON -DDRELLIK_BUILD_TESTS=ON >/dev/null
+    -DDRELLIK_BUILD_BENCHMARKS=ON -DDRELLIK_BUILD_TESTS=ON \
+    -DDRELLIK_DISPLAY_LIBRARY_DIR="$(realpath -m "$build/app")" >/dev/null
 # Only what the benchmarks run; the tests are on for their fake library.
 cmake --build "$build" -j "$(nproc)" --target drellik drellik-first-report drellik-bare-tree \
     drellik-startup-pairs drellik-bench-rebuild drellik-bench-rebuild-calls drellik-bench-rebuild-sim \
