@@ -105,7 +105,12 @@ private:
 void reportRebuild(benchmark::State &state)
 {
     const int displays = int(state.range(0));
-    Rig rig(displays, int(state.range(1)), state.range(2) != 0, state.range(3) != 0);
+#ifdef DRELLIK_BENCH_ON_SIMULATED_DRIVER
+    const bool stateFile = state.range(3) != 0;
+#else
+    const bool stateFile = false;
+#endif
+    Rig rig(displays, int(state.range(1)), state.range(2) != 0, stateFile);
     for (auto _ : state)
         rig.main().updateModeInformation();
     state.counters["per_display"] =
@@ -120,8 +125,8 @@ BENCHMARK(reportRebuild)
     ->Unit(benchmark::kMicrosecond);
 #else
 BENCHMARK(reportRebuild)
-    ->ArgNames({"displays", "overrides", "timing", "state_file"})
-    ->ArgsProduct({{1, 4, 16, 64}, {0, 10}, {0, 1}, {0}})
+    ->ArgNames({"displays", "overrides", "timing"})
+    ->ArgsProduct({{1, 4, 16, 64}, {0, 10}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 #endif
 
