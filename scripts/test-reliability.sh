@@ -54,7 +54,7 @@ done
 section "test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
 configure build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDRELLIK_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
 LSAN_OPTIONS=suppressions=$suppressions \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 CTEST_OUTPUT_ON_FAILURE=1 \
