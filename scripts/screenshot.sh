@@ -118,5 +118,8 @@ fi
 status=0
 wait "$program_pid" || status=$?
 program_pid=""
-[ "$status" -eq 0 ] || echo "$0: $program ended with exit code $status" >&2
+if [ "$status" -ne 0 ]; then
+    echo "$0: $program ended with exit code $status; its output:" >&2
+    cat "$workdir/program.log" >&2
+fi
 exit "$status"

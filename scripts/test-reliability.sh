@@ -51,6 +51,10 @@ for fuzzer in "${fuzzers[@]}"; do
 done
 
 # 2. The test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Left out: the runs of the whole program on a virtual X server. They test
+# that the window shows, which the ordinary builds do; under the sanitizers
+# they would report the X keyboard and D-Bus libraries' own faults and
+# caches, which the same code under the offscreen platform does not reach.
 section "test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
 configure build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDRELLIK_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
@@ -58,7 +62,7 @@ ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
 LSAN_OPTIONS=suppressions=$suppressions \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 CTEST_OUTPUT_ON_FAILURE=1 \
-    ctest --test-dir build-sanitize -j "$jobs" --timeout 300
+    ctest --test-dir build-sanitize -j "$jobs" --timeout 300 -E '^app[.]program[.]'
 
 # 3. Valgrind over the end-to-end tests, on the ordinary debug build of
 # scripts/test.sh (configured as there, and built here if it is not yet).
