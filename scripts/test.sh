@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Drellik with Qt 6 and with Qt 5.15, and
-# runs every test of both builds.
+# Installs what is needed, builds Drellik with Qt 6 and with Qt 5.15 and
+# runs every test of both builds; then the Windows build under Wine, the
+# Debian package, and the fuzzers, sanitizers and Valgrind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
