@@ -54,4 +54,12 @@ if(DRELLIK_BUILD_GUI)
         message(FATAL_ERROR "DRELLIK_QT_MAJOR_VERSION must be 6 or 5")
     endif()
     set(DRELLIK_QT Qt${DRELLIK_QT_MAJOR_VERSION})
+    # The pictures are small, and a Qt built for another system (Windows,
+    # cross-built here) may lack the zstd that the host's rcc would use.
+    if(DRELLIK_QT_MAJOR_VERSION STREQUAL "6")
+        set(CMAKE_AUTORCC_OPTIONS --no-zstd)
+        if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            include(${CMAKE_CURRENT_LIST_DIR}/WindowsQtRuntime.cmake)
+        endif()
+    endif()
 endif()
