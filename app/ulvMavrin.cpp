@@ -38,7 +38,13 @@ ulvMavrin::ulvMavrin(Qt::WindowFlags flags)
     connect(videoModePanel, &ulvVideoMode::applyMode, this, &ulvMavrin::applyOverride);
     connect(ui->pushButtonRefresh, &QPushButton::released, this, &ulvMavrin::refreshDisplayInfo);
     connect(ui->pushButtonQuit, &QPushButton::released, this, &ulvMavrin::closeApp);
+    /* The slot reads the box itself, so either signal serves; the older one
+     * is deprecated where the newer exists. */
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    connect(ui->checkBoxShowTiming, &QCheckBox::checkStateChanged, this, &ulvMavrin::updateModeInformation);
+#else
     connect(ui->checkBoxShowTiming, &QCheckBox::stateChanged, this, &ulvMavrin::updateModeInformation);
+#endif
 }
 
 ulvMavrin::~ulvMavrin()

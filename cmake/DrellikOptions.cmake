@@ -6,6 +6,10 @@ option(DRELLIK_BUILD_GUI "Build the Qt user interface and the drellik program" O
 option(DRELLIK_BUILD_TESTS "Build the test suite" ON)
 option(DRELLIK_BUILD_FUZZERS "Build the libFuzzer targets (clang only)" OFF)
 option(DRELLIK_BUILD_BENCHMARKS "Build the benchmarks" OFF)
+# Off by default so that a user's or a packager's newer compiler or Qt, with
+# warnings of its own, never stops a build; the project's test scripts turn
+# it on.
+option(DRELLIK_WARNINGS_AS_ERRORS "Treat compiler warnings in the project's own targets as errors" OFF)
 option(DRELLIK_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 # The one place, besides the executable's own directory, where the program
@@ -29,13 +33,15 @@ if(DRELLIK_BUILD_FUZZERS)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Warnings are errors for the project's own targets only, so a newer
-# compiler's opinion of a system header cannot break the build.
+# Warnings, and with DRELLIK_WARNINGS_AS_ERRORS errors, for the project's
+# own targets only, so a newer compiler's opinion of a system header cannot
+# break the build.
 function(drellik_set_warnings target)
     if(MSVC)
         target_compile_options(${target} PRIVATE /W4)
     else()
-        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
+                               $<$<BOOL:${DRELLIK_WARNINGS_AS_ERRORS}>:-Werror>)
     endif()
 endfunction()
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -152,8 +153,16 @@ int32_t TarnixDisplayModeManager::enumerateDisplays()
         return 0;
     }
 
-    if (adapterCount > 0)
-        adapterRecords.reset(new AdapterRecord[std::size_t(adapterCount)]());
+    /* A count whose records fit the size argument may still be more than
+     * the memory there is: that fails as a failed call does. The buffer is
+     * zeroed so that records the library leaves unwritten read as zeros. */
+    if (adapterCount > 0) {
+        adapterRecords.reset(new (std::nothrow) AdapterRecord[std::size_t(adapterCount)]());
+        if (!adapterRecords) {
+            releaseDisplays();
+            return 0;
+        }
+    }
     lastResult = vrel.Vrel_Adapter_AdapterInfo_Get(adapterRecords.get(), bufferSize);
     if (lastResult != kSuccess) {
         releaseDisplays();
@@ -196,6 +205,9 @@ void TarnixDisplayModeManager::appendDisplaysOfAdapter(int32_t adapterSlot)
 void TarnixDisplayModeManager::readOverrideList(DisplayEntry &entry)
 {
     const int32_t adapterIndex = adapterOf(entry).adapterIndex;
+    /* The library may count more records than it writes; those must read as
+     * zeros, not as what the buffer held before a write. */
+    entry.overrides.fill(ModeTimingRecord{});
     lastResult = vrel.Vrel_Display_ModeTimingOverrideList_Get(adapterIndex, entry.displayIndex, kMaxOverrides,
                                                              entry.overrides.data(), &entry.overrideCount);
     if (lastResult != kSuccess || entry.overrideCount < 0)
@@ -357,8 +369,11 @@ int32_t TarnixDisplayModeManager::findDisplay(const std::string &text) const
 
 int32_t TarnixDisplayModeManager::findDisplayByName(const std::string &name) const
 {
+    /* As in findDisplay, a display without a device name is nothing to
+     * find, not an exact match for an empty name. */
     for (std::size_t i = 0; i < displays.size(); ++i) {
-        if (shortDeviceName(getDeviceName(int(i))) == name)
+        const std::string deviceName = getDeviceName(int(i));
+        if (!deviceName.empty() && shortDeviceName(deviceName) == name)
             return int32_t(i);
     }
     return findDisplay(name);

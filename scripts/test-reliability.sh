@@ -25,7 +25,7 @@ fi
 
 configure() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+    cmake -S . -B "$dir" -G Ninja -DDRELLIK_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
 }
 
 section() { printf '\n=== %s ===\n' "$1"; }

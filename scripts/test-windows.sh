@@ -37,7 +37,7 @@ stop_wine() {
 trap stop_wine EXIT
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DDRELLIK_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug \
+    -DDRELLIK_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug -DDRELLIK_WARNINGS_AS_ERRORS=ON \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" -j "$jobs" --timeout 300

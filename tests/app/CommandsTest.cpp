@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -97,9 +98,12 @@ struct StartedScene {
     ulvMavrin dialog;
     ulvVideoMode *panel = nullptr;
 
-    StartedScene()
+    /* prepare adds to the standard scene before the dialog starts. */
+    explicit StartedScene(const std::function<void(FakeDisplayLibrary &)> &prepare = {})
     {
         fake.addStandardScene();
+        if (prepare)
+            prepare(fake);
         if (dialog.initializeTool())
             panel = dialog.findChild<ulvVideoMode *>();
         fake.clearLog();
@@ -117,6 +121,7 @@ private slots:
     void addStandardOverride_data();
     void addStandardOverride();
     void addDetailedOverride();
+    void removeOverride_data();
     void removeOverride();
     void failedCommandWarnsAndKeepsTabs_data();
     void failedCommandWarnsAndKeepsTabs();
@@ -135,21 +140,31 @@ void CommandsTest::addStandardOverride_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("written");
+    QTest::addColumn<bool>("secondRefuses"); // a second display whose driver refuses the write
 
-    QTest::newRow("CVT") << 1 << int(StandardCvt);
-    QTest::newRow("GTF") << 2 << int(StandardGtf);
-    QTest::newRow("DMT") << 4 << int(StandardDmt);
+    QTest::newRow("CVT") << 1 << int(StandardCvt) << false;
+    QTest::newRow("GTF") << 2 << int(StandardGtf) << false;
+    QTest::newRow("DMT") << 4 << int(StandardDmt) << false;
     // Codes reach the manager unchanged; it writes GTF for any other.
-    QTest::newRow("code 0") << 0 << int(StandardGtf);
-    QTest::newRow("code 8") << 8 << int(StandardGtf);
+    QTest::newRow("code 0") << 0 << int(StandardGtf) << false;
+    QTest::newRow("code 8") << 8 << int(StandardGtf) << false;
+    // One display that takes it is a success.
+    QTest::newRow("second display refuses") << 1 << int(StandardCvt) << true;
 }
 
 void CommandsTest::addStandardOverride()
 {
     QFETCH(int, code);
     QFETCH(int, written);
+    QFETCH(bool, secondRefuses);
 
-    StartedScene scene;
+    StartedScene scene([secondRefuses](FakeDisplayLibrary &fake) {
+        if (!secondRefuses)
+            return;
+        FakeDisplay &second = fake.addDisplay(fake.addAdapter(1, "Quen Vistra 8", "\\\\.\\DISPLAY2"), 0, "Arvel Panel 27");
+        second.modes = {fakeMode(1280, 1024, 60.0f)};
+        fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {0, kFakeFailure});
+    });
     QVERIFY(scene.panel);
     scene.fake.model.findDisplay(0, 0)->monitorName = kSentinelMonitor;
 
@@ -157,15 +172,18 @@ void CommandsTest::addStandardOverride()
 
     QCOMPARE(scene.boxes.seen.size(), 0);
     const std::vector<FakeCall> sets = scene.fake.callsOf("Vrel_Display_ModeTimingOverride_Set");
-    QCOMPARE(sets.size(), std::size_t(1));
+    QCOMPARE(sets.size(), std::size_t(secondRefuses ? 2 : 1));
     const ModeTimingRecord record = writtenOverride(sets[0]);
     QCOMPARE(record.timingStandard, written);
     QCOMPARE(record.width, 1024);
     QCOMPARE(record.height, 768);
     QCOMPARE(record.refreshRate, 70);
 
-    QCOMPARE(treeOf(scene.dialog), (QStringList{QStringLiteral("DISPLAY1"), QStringLiteral("  1280x1024@75 Hz"),
-                                                QStringLiteral("  1600x1200@60 Hz"), QStringLiteral("  1024x768@70 Hz")}));
+    QStringList tree{QStringLiteral("DISPLAY1"), QStringLiteral("  1280x1024@75 Hz"),
+                     QStringLiteral("  1600x1200@60 Hz"), QStringLiteral("  1024x768@70 Hz")};
+    if (secondRefuses)
+        tree << QStringLiteral("DISPLAY2");
+    QCOMPARE(treeOf(scene.dialog), tree);
     QVERIFY(reportOf(scene.dialog).contains(QLatin1String(kSentinelMonitor)));
 }
 
@@ -198,9 +216,22 @@ void CommandsTest::addDetailedOverride()
     QVERIFY(reportOf(scene.dialog).contains(QLatin1String(kSentinelMonitor)));
 }
 
+void CommandsTest::removeOverride_data()
+{
+    QTest::addColumn<int>("filling"); // overrides the display holds besides the standard two
+    QTest::newRow("room left") << 0;
+    // A deletion frees room, so it reaches a display that is full.
+    QTest::newRow("display full") << 8;
+}
+
 void CommandsTest::removeOverride()
 {
-    StartedScene scene;
+    QFETCH(int, filling);
+
+    StartedScene scene([filling](FakeDisplayLibrary &fake) {
+        for (int i = 0; i < filling; ++i)
+            fake.model.findDisplay(0, 0)->overrides.push_back(fakeOverride(640 + 16 * i, 480, 60));
+    });
     QVERIFY(scene.panel);
     scene.fake.model.findDisplay(0, 0)->monitorName = kSentinelMonitor;
 
@@ -218,7 +249,10 @@ void CommandsTest::removeOverride()
     QCOMPARE(sets[0].bytes.size(), sizeof expected);
     QVERIFY(std::memcmp(sets[0].bytes.data(), &expected, sizeof expected) == 0);
 
-    QCOMPARE(treeOf(scene.dialog), (QStringList{QStringLiteral("DISPLAY1"), QStringLiteral("  1600x1200@60 Hz")}));
+    QStringList tree{QStringLiteral("DISPLAY1"), QStringLiteral("  1600x1200@60 Hz")};
+    for (int i = 0; i < filling; ++i)
+        tree << QStringLiteral("  %1x480@60 Hz").arg(640 + 16 * i);
+    QCOMPARE(treeOf(scene.dialog), tree);
     QVERIFY(reportOf(scene.dialog).contains(QLatin1String(kSentinelMonitor)));
 }
 

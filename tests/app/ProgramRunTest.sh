@@ -7,8 +7,16 @@
 set -euo pipefail
 
 screenshot=$1 program=$2 workdir=$3 case=$4
+# A missing tool skips the test (77) in a developer's run, and fails it
+# where the tools are required (DRELLIK_REQUIRE_TOOLS=1, as the CI sets).
 for tool in Xvfb xwininfo xdotool import identify; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+    command -v "$tool" >/dev/null && continue
+    if [ "${DRELLIK_REQUIRE_TOOLS:-}" = 1 ]; then
+        echo "FAIL: $tool is missing, and DRELLIK_REQUIRE_TOOLS=1 requires it"
+        exit 1
+    fi
+    echo "SKIP: $tool is missing"
+    exit 77
 done
 
 mkdir -p "$workdir"

@@ -2,7 +2,10 @@
  * answers may and may not do to it. */
 #include "ManagerTestSupport.h"
 
+#include "TestHeap.h"
+
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -179,34 +182,53 @@ INSTANTIATE_TEST_SUITE_P(Calls, EnumerateStartFailureTest,
 struct AdapterCountCase {
     const char *name;
     int32_t count;
-    bool asksForRecords;
+    int64_t askedBytes;                 /* -1: the records are not asked for */
+    std::vector<int64_t> activeQueries; /* the adapter indexes asked about, in order */
+    int32_t displays;
 };
 
 class AdapterCountTest : public EnumerateTest, public ::testing::WithParamInterface<AdapterCountCase> {};
 
-/* A count with no adapters reads no records; one whose byte size does not
- * fit the 32-bit size argument fails as a failed call does. */
-TEST_P(AdapterCountTest, NoDisplaysAndNoRecordsRead)
+/* A count with no adapters reads no records; one whose records do not fit
+ * the 32-bit size argument, or do not fit in memory, fails as a failed call
+ * does, whatever the enumeration before found; records counted but not
+ * written read as zeros (adapter 0, which the library does not know), not
+ * as what the memory held before. */
+TEST_P(AdapterCountTest, ReadsOnlyWhatTheCountAllows)
 {
-    fake.model.reportedAdapterCount = GetParam().count;
+    const AdapterCountCase &c = GetParam();
+    ASSERT_EQ(manager->enumerateDisplays(), 3);
+    fake.model.reportedAdapterCount = c.count;
+    fake.clearLog();
 
-    EXPECT_EQ(manager->enumerateDisplays(), 0);
-    EXPECT_EQ(manager->displayCount(), 0u);
-    EXPECT_EQ(fake.countOf("Vrel_Adapter_Active_Get"), 0);
+    EXPECT_EQ(manager->enumerateDisplays(), c.displays);
+    EXPECT_EQ(manager->displayCount(), std::size_t(c.displays));
+    std::vector<int64_t> activeQueries;
+    for (const FakeCall &call : fake.callsOf("Vrel_Adapter_Active_Get"))
+        activeQueries.push_back(call.args[0]);
+    EXPECT_EQ(activeQueries, c.activeQueries);
     const std::vector<FakeCall> infos = fake.callsOf("Vrel_Adapter_AdapterInfo_Get");
-    if (GetParam().asksForRecords) {
-        ASSERT_EQ(infos.size(), 1u);
-        EXPECT_EQ(infos[0].args, (std::vector<int64_t>{0, 0}));
-    } else {
+    if (c.askedBytes < 0) {
         EXPECT_TRUE(infos.empty());
+        EXPECT_EQ(manager->getAdapterName(0), "");
+        return;
     }
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].args[1], c.askedBytes);
+    EXPECT_EQ(infos[0].args[0] != 0, c.askedBytes > 0);
 }
 
+static_assert(1000000 * 1572LL > int64_t(kLargestBlock) && 1000000 * 1572LL <= INT32_MAX,
+              "a million adapter records fit the size argument, but not the test heap");
+
 INSTANTIATE_TEST_SUITE_P(Counts, AdapterCountTest,
-                         ::testing::Values(AdapterCountCase{"Zero", 0, true}, AdapterCountCase{"Negative", -1, true},
-                                           AdapterCountCase{"Lowest", INT32_MIN, true},
-                                           AdapterCountCase{"FirstTooLarge", INT32_MAX / 1572 + 1, false},
-                                           AdapterCountCase{"Largest", INT32_MAX, false}),
+                         ::testing::Values(AdapterCountCase{"Zero", 0, 0, {}, 0},
+                                           AdapterCountCase{"Negative", -1, 0, {}, 0},
+                                           AdapterCountCase{"Lowest", INT32_MIN, 0, {}, 0},
+                                           AdapterCountCase{"MoreThanWritten", 5, 5 * 1572, {3, 7, 9, 0, 0}, 3},
+                                           AdapterCountCase{"MillionBeyondMemory", 1000000, -1, {}, 0},
+                                           AdapterCountCase{"FirstTooLarge", INT32_MAX / 1572 + 1, -1, {}, 0},
+                                           AdapterCountCase{"Largest", INT32_MAX, -1, {}, 0}),
                          [](const ::testing::TestParamInfo<AdapterCountCase> &info) {
                              return std::string(info.param.name);
                          });
@@ -261,40 +283,68 @@ TEST_F(ManagerTest, TwoDisplaysOnOneAdapterShareItsRecord)
 }
 
 struct OverrideCountCase {
+    int32_t written;
     int32_t reported;
     int32_t kept;
 };
 
-class ReportedOverrideCountTest : public ManagerTest, public ::testing::WithParamInterface<OverrideCountCase> {};
+class ReportedOverrideCountTest : public ManagerTest, public ::testing::WithParamInterface<OverrideCountCase> {
+protected:
+    /* The display's list in the driver: `count` records from width `first`. */
+    void setDriverList(int32_t count, int32_t first, std::optional<int32_t> reported)
+    {
+        FakeDisplay &display = fake.model.adapters[0].displays[0];
+        display.overrides.clear();
+        for (int32_t i = 0; i < count; ++i)
+            display.overrides.push_back(fakeOverride(first + i, 480, 60));
+        display.reportedOverrideCount = reported;
+    }
 
-/* The count is the driver's word, but the buffer holds ten. */
+    /* What the manager holds: the written records, then zeros up to the
+     * count it kept, and nothing beyond. */
+    void expectList(const OverrideCountCase &c)
+    {
+        ASSERT_EQ(manager->overrideCount(0), c.kept);
+        for (int32_t i = 0; i < c.kept; ++i)
+            EXPECT_EQ(manager->getOverrideText(0, i), i < c.written ? std::to_string(640 + i) + "x480@60 Hz" : "0x0@0 Hz")
+                << "override " << i;
+        EXPECT_EQ(manager->getOverrideText(0, c.kept), "");
+    }
+};
+
+/* The count is the driver's word, but the buffer holds ten, and records
+ * counted but not written read as zeros, at the enumeration and on the
+ * re-read after a write, when the buffer held ten others before. */
 TEST_P(ReportedOverrideCountTest, StaysWithinTheBuffer)
 {
-    FakeAdapter &adapter = fake.addAdapter(0, "Quen Vistra 8", "\\\\.\\DISPLAY1");
-    FakeDisplay &display = fake.addDisplay(adapter, 0, "Arvel Panel 24");
-    for (int i = 0; i < 10; ++i)
-        display.overrides.push_back(fakeOverride(640 + i, 480, 60));
-    display.reportedOverrideCount = GetParam().reported;
+    const OverrideCountCase &c = GetParam();
+    fake.addDisplay(fake.addAdapter(0, "Quen Vistra 8", "\\\\.\\DISPLAY1"), 0, "Arvel Panel 24");
+    setDriverList(c.written, 640, c.reported);
     ASSERT_EQ(openAndEnumerate(), 1);
-
-    EXPECT_EQ(manager->overrideCount(0), GetParam().kept);
-    const int32_t kept = GetParam().kept;
-    EXPECT_EQ(manager->getOverrideText(0, kept), "");
-    if (kept > 0) {
-        EXPECT_EQ(manager->getOverrideText(0, kept - 1), std::to_string(640 + kept - 1) + "x480@60 Hz");
+    {
+        SCOPED_TRACE("enumeration");
+        expectList(c);
     }
+
+    /* A deletion of a mode the driver does not hold is refused, and the
+     * list is read again all the same. */
+    ModeTimingRecord absent = fakeOverride(1, 1, 1, StandardRemove);
+    setDriverList(10, 900, std::nullopt);
+    manager->setOverrideOnAllDisplays(absent);
+    ASSERT_EQ(manager->overrideCount(0), 10);
+    setDriverList(c.written, 640, c.reported);
+    EXPECT_EQ(manager->setOverrideOnAllDisplays(absent), 0);
+    EXPECT_EQ(fake.countOf("Vrel_Display_ModeTimingOverrideList_Get"), 2);
+    SCOPED_TRACE("re-read after a write");
+    expectList(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ReportedOverrideCountTest,
-                         ::testing::Values(OverrideCountCase{0, 0}, OverrideCountCase{3, 3}, OverrideCountCase{10, 10},
-                                           OverrideCountCase{11, 10}, OverrideCountCase{INT32_MAX, 10},
-                                           OverrideCountCase{-1, 0}, OverrideCountCase{INT32_MIN, 0}));
-
-struct DisplayListCase {
-    const char *name;
-    int32_t count;
-    bool withList;
-};
+                         ::testing::Values(OverrideCountCase{10, 0, 0}, OverrideCountCase{10, 3, 3},
+                                           OverrideCountCase{10, 10, 10}, OverrideCountCase{10, 11, 10},
+                                           OverrideCountCase{10, INT32_MAX, 10}, OverrideCountCase{10, -1, 0},
+                                           OverrideCountCase{10, INT32_MIN, 0}, OverrideCountCase{2, 5, 5},
+                                           OverrideCountCase{0, 3, 3}, OverrideCountCase{2, 11, 10}));
 
 class MalformedDisplayListTest : public ManagerTest, public ::testing::WithParamInterface<DisplayListCase> {};
 
@@ -306,17 +356,7 @@ TEST_P(MalformedDisplayListTest, GivesNoDisplays)
     fake.addDisplay(adapter, 0, "Arvel Panel 24");
     fake.addDisplay(adapter, 1, "Arvel Panel 27");
     const DisplayListCase c = GetParam();
-    fake.hooks.Vrel_Display_DisplayInfo_Get = [this, c](int32_t adapterIndex, int32_t *count, DisplayRecord **list,
-                                                        int32_t force) {
-        if (!c.withList) {
-            *count = c.count;
-            *list = nullptr;
-            return 0;
-        }
-        const int32_t code = fake.model.Vrel_Display_DisplayInfo_Get(adapterIndex, count, list, force);
-        *count = c.count;
-        return code;
-    };
+    fake.hooks.Vrel_Display_DisplayInfo_Get = displayInfoCounting(fake, c.count, c.withList);
     ASSERT_TRUE(manager->initialize());
 
     EXPECT_EQ(manager->enumerateDisplays(), 0);

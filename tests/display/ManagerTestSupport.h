@@ -37,6 +37,29 @@ protected:
     }
 };
 
+/* A display query whose count cannot be right. */
+struct DisplayListCase {
+    const char *name;
+    int32_t count;
+    bool withList;
+};
+
+/* A display query that succeeds but reports `count`, with the model's
+ * list or with no list at all. */
+inline auto displayInfoCounting(FakeDisplayLibrary &fake, int32_t count, bool withList)
+{
+    return [&fake, count, withList](int32_t adapterIndex, int32_t *countOut, DisplayRecord **list, int32_t force) {
+        if (!withList) {
+            *countOut = count;
+            *list = nullptr;
+            return 0;
+        }
+        const int32_t code = fake.model.Vrel_Display_DisplayInfo_Get(adapterIndex, countOut, list, force);
+        *countOut = count;
+        return code;
+    };
+}
+
 template <typename Record>
 std::vector<uint8_t> bytesOfRecord(const Record &record)
 {

@@ -86,16 +86,22 @@ TEST_F(QueryTest, FailedDisplayQueryGivesNoNameAndReleasesItsList)
     EXPECT_EQ(fake.allocations().back().releases, 1);
 }
 
-TEST_F(QueryTest, MonitorQueryWithNegativeCountReadsNoRecord)
+class MalformedMonitorListTest : public QueryTest, public ::testing::WithParamInterface<DisplayListCase> {};
+
+/* A successful query whose count and list disagree reads no record. */
+TEST_P(MalformedMonitorListTest, ReadsNoRecord)
 {
-    fake.hooks.Vrel_Display_DisplayInfo_Get = [this](int32_t adapterIndex, int32_t *count, DisplayRecord **list,
-                                                     int32_t force) {
-        const int32_t code = fake.model.Vrel_Display_DisplayInfo_Get(adapterIndex, count, list, force);
-        *count = -5;
-        return code;
-    };
+    fake.hooks.Vrel_Display_DisplayInfo_Get = displayInfoCounting(fake, GetParam().count, GetParam().withList);
     EXPECT_EQ(manager->getMonitorName(0), "Default PnP Monitor");
+    EXPECT_EQ(manager->lastResultCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, MalformedMonitorListTest,
+                         ::testing::Values(DisplayListCase{"NegativeCount", -5, true},
+                                           DisplayListCase{"CountWithoutList", 2, false}),
+                         [](const ::testing::TestParamInfo<DisplayListCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(QueryTest, ResolutionAndRefreshRateOfTheDevice)
 {
@@ -213,11 +219,13 @@ struct FindCase {
     const char *name;
     std::vector<std::string> devices;
     std::string text;
-    int32_t found;
+    int32_t found;       /* by findDisplay */
+    int32_t foundByName; /* by findDisplayByName */
 };
 
 class FindDisplayTest : public ManagerTest, public ::testing::WithParamInterface<FindCase> {};
 
+/* findDisplayByName differs only where a short name matches exactly. */
 TEST_P(FindDisplayTest, FindsTheFirstDeviceNameContainingTheText)
 {
     const FindCase &c = GetParam();
@@ -225,19 +233,21 @@ TEST_P(FindDisplayTest, FindsTheFirstDeviceNameContainingTheText)
         fake.addDisplay(fake.addAdapter(int32_t(i), "Quen Vistra 8", c.devices[i]), 0, "Arvel Panel 24");
     ASSERT_EQ(openAndEnumerate(), int32_t(c.devices.size()));
     EXPECT_EQ(manager->findDisplay(c.text), c.found);
+    EXPECT_EQ(manager->findDisplayByName(c.text), c.foundByName);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FindDisplayTest,
-    ::testing::Values(FindCase{"Exact", {"\\\\.\\DISPLAY1", "\\\\.\\DISPLAY2"}, "\\\\.\\DISPLAY2", 1},
-                      FindCase{"Substring", {"\\\\.\\DISPLAY1", "\\\\.\\DISPLAY2"}, "DISPLAY2", 1},
-                      FindCase{"EarlierOfTwo", {"\\\\.\\DISPLAY10", "\\\\.\\DISPLAY1"}, "DISPLAY1", 0},
-                      FindCase{"CaseSensitive", {"\\\\.\\DISPLAY1"}, "display1", -1},
-                      FindCase{"NoMatch", {"\\\\.\\DISPLAY1"}, "DISPLAY3", -1},
-                      FindCase{"EmptyText", {"\\\\.\\DISPLAY1", "\\\\.\\DISPLAY2"}, "", 0},
-                      FindCase{"EmptyTextSkipsEmptyName", {"", "\\\\.\\DISPLAY2"}, "", 1},
-                      FindCase{"EmptyTextOnlyEmptyNames", {"", ""}, "", -1},
-                      FindCase{"EmptyList", {}, "DISPLAY1", -1}),
+    ::testing::Values(FindCase{"Exact", {"\\\\.\\DISPLAY1", "\\\\.\\DISPLAY2"}, "\\\\.\\DISPLAY2", 1, 1},
+                      FindCase{"Substring", {"\\\\.\\DISPLAY1", "\\\\.\\DISPLAY2"}, "DISPLAY2", 1, 1},
+                      FindCase{"EarlierOfTwo", {"\\\\.\\DISPLAY10", "\\\\.\\DISPLAY1"}, "DISPLAY1", 0, 1},
+                      FindCase{"CaseSensitive", {"\\\\.\\DISPLAY1"}, "display1", -1, -1},
+                      FindCase{"NoMatch", {"\\\\.\\DISPLAY1"}, "DISPLAY3", -1, -1},
+                      FindCase{"EmptyText", {"\\\\.\\DISPLAY1", "\\\\.\\DISPLAY2"}, "", 0, 0},
+                      FindCase{"EmptyTextSkipsEmptyName", {"", "\\\\.\\DISPLAY2"}, "", 1, 1},
+                      FindCase{"EmptyTextOnlyEmptyNames", {"", ""}, "", -1, -1},
+                      FindCase{"EmptyNameBeforeAMatch", {"", "\\\\.\\DISPLAY2"}, "DISPLAY2", 1, 1},
+                      FindCase{"EmptyList", {}, "DISPLAY1", -1, -1}),
     [](const ::testing::TestParamInfo<FindCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ManagerTest, FindDisplayByNamePrefersTheExactShortName)

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -289,38 +288,52 @@ TEST_F(LibraryBoundary, StatePersistsAcrossProcesses)
 
 TEST_F(LibraryBoundary, KillDuringWritesNeverLeavesAnUnloadableState)
 {
-    /* A writer that never stops changing the state, killed at random
-     * moments; a bounded number of rounds keeps the test short. */
+    /* A writer that never stops changing the state, killed at a random
+     * moment after it has told us, through a pipe, that its first write is
+     * complete: however slow the machine, every round kills a writer that
+     * is writing, never one that has not started. */
+    constexpr int kRounds = 30;
     std::mt19937 random(20261215);
-    std::uniform_int_distribution<int> delayMicroseconds(200, 20000);
-    int rounds = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (rounds < 40 && std::chrono::steady_clock::now() < deadline) {
+    std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
+    for (int round = 1; round <= kRounds; ++round) {
+        int wrote[2];
+        ASSERT_EQ(pipe(wrote), 0);
         const pid_t writer = fork();
         ASSERT_GE(writer, 0);
         if (writer == 0) {
+            close(wrote[0]);
             if (vrel.Vrel_Main_Control_Create(countingAllocator, 1) != 0)
                 _exit(1);
             for (int32_t rate = 50;; rate = rate == 85 ? 50 : rate + 1) {
                 ModeTimingRecord add = standardRecord(rate % 2 ? StandardCvt : StandardGtf, 1024, 768, rate);
-                vrel.Vrel_Display_ModeTimingOverride_Set(0, 0, &add, 1);
+                const bool added = vrel.Vrel_Display_ModeTimingOverride_Set(0, 0, &add, 1) == 0;
+                if (added && wrote[1] >= 0) {
+                    const char done = 1;
+                    if (write(wrote[1], &done, 1) != 1)
+                        _exit(1);
+                    close(wrote[1]);
+                    wrote[1] = -1;
+                }
                 ModeTimingRecord remove = standardRecord(StandardRemove, 1024, 768, rate - 5);
                 vrel.Vrel_Display_ModeTimingOverride_Set(0, 0, &remove, 1);
             }
         }
-        usleep(useconds_t(delayMicroseconds(random)));
+        close(wrote[1]);
+        char done = 0;
+        const ssize_t heard = read(wrote[0], &done, 1);
+        close(wrote[0]);
+        if (heard == 1)
+            usleep(useconds_t(delayMicroseconds(random)));
         kill(writer, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(writer, &status, 0), writer);
-        ++rounds;
+        ASSERT_EQ(heard, 1) << "round " << round << ": the writer ended before its first write";
 
         std::string error;
         std::unique_ptr<SimSession> session = SimSession::open("", state.statePath(), error);
         ASSERT_TRUE(session) << error;
-        ASSERT_TRUE(session->load(CorruptState::Refuse, error)) << "round " << rounds << ": " << error;
+        ASSERT_TRUE(session->load(CorruptState::Refuse, error)) << "round " << round << ": " << error;
     }
-    EXPECT_TRUE(fileExists(state.statePath())) << "the writer never got to write";
-    EXPECT_GE(rounds, 5);
 }
 
 TEST(LibraryVariants, CarryTheirFileVersionsAndEntryPoints)

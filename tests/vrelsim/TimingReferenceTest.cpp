@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <regex>
@@ -105,8 +106,25 @@ std::string modeName(const testing::TestParamInfo<ModeCase> &info)
            + std::to_string(info.param.refreshRate);
 }
 
-class CvtReference : public testing::TestWithParam<ModeCase> {};
-class GtfReference : public testing::TestWithParam<ModeCase> {};
+/* Without edid-decode the references cannot be checked: a developer's run
+ * says so and skips, a run that requires its tools (DRELLIK_REQUIRE_TOOLS=1,
+ * as the CI sets) fails instead of passing with nothing checked. */
+class ReferenceTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (referenceAvailable())
+            return;
+        const char *required = std::getenv("DRELLIK_REQUIRE_TOOLS");
+        if (required && std::string(required) == "1")
+            FAIL() << "edid-decode is not installed, and DRELLIK_REQUIRE_TOOLS=1 requires it";
+        GTEST_SKIP() << "edid-decode is not installed";
+    }
+};
+
+class CvtReference : public ReferenceTest, public testing::WithParamInterface<ModeCase> {};
+class GtfReference : public ReferenceTest, public testing::WithParamInterface<ModeCase> {};
+class DmtReference : public ReferenceTest {};
 
 std::string modeArguments(const char *option, const ModeCase &mode)
 {
@@ -118,8 +136,6 @@ std::string modeArguments(const char *option, const ModeCase &mode)
 
 TEST_P(CvtReference, AgreesWithEdidDecode)
 {
-    if (!referenceAvailable())
-        GTEST_SKIP() << "edid-decode is not installed";
     const ModeCase mode = GetParam();
     SimTiming ours;
     ASSERT_TRUE(cvtTiming(mode.width, mode.height, mode.refreshRate, ours));
@@ -137,8 +153,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, CvtReference,
 
 TEST_P(GtfReference, AgreesWithEdidDecode)
 {
-    if (!referenceAvailable())
-        GTEST_SKIP() << "edid-decode is not installed";
     const ModeCase mode = GetParam();
     SimTiming ours;
     ASSERT_TRUE(gtfTiming(mode.width, mode.height, mode.refreshRate, ours));
@@ -152,10 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, GtfReference,
                                          ModeCase{1152, 864, 120}, ModeCase{360, 240, 90}),
                          modeName);
 
-TEST(DmtReference, EveryRowAgreesWithEdidDecode)
+TEST_F(DmtReference, EveryRowAgreesWithEdidDecode)
 {
-    if (!referenceAvailable())
-        GTEST_SKIP() << "edid-decode is not installed";
     std::size_t count = 0;
     const DmtMode *modes = dmtModes(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -169,10 +181,8 @@ TEST(DmtReference, EveryRowAgreesWithEdidDecode)
     }
 }
 
-TEST(DmtReference, TableHoldsEveryProgressiveDmt)
+TEST_F(DmtReference, TableHoldsEveryProgressiveDmt)
 {
-    if (!referenceAvailable())
-        GTEST_SKIP() << "edid-decode is not installed";
     std::istringstream lines(runReference("--list-dmts"));
     std::string line;
     int listed = 0;
