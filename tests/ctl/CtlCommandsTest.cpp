@@ -115,7 +115,8 @@ TEST_F(CtlOnFake, RemoveReachesFullDisplaysToo)
         expected.detailedTiming.size = kDetailedTimingSize;
         EXPECT_EQ(std::memcmp(&record, &expected, sizeof record), 0);
     }
-    EXPECT_EQ(out.str(), "DISPLAY1: written\nDISPLAY2: written\n");
+    // The first display holds no such override, and its driver says so.
+    EXPECT_EQ(out.str(), "DISPLAY1: refused by the driver\nDISPLAY2: written\n");
 }
 
 struct AnswerCase {
