@@ -1,5 +1,8 @@
 #include "ulvMavrin.h"
 
+#include "OverrideCommands.h"
+#include "OverrideTiming.h"
+#include "StartupChecks.h"
 #include "TarnixDisplayModeManager.h"
 #include "VrelInterface.h"
 #include "ui_ulvMavrin.h"
@@ -57,19 +60,9 @@ ulvMavrin::~ulvMavrin()
 
 bool ulvMavrin::initializeTool()
 {
-    // Signed on purpose: the driver's own tools compare the version this way.
-    const auto version = static_cast<int64_t>(queryDriverVersion());
-    if (version == 0)
-        return refuseStart(tr("Could not open Vrel.\nMake sure the driver is installed correctly."));
-    // The message names the driver package; the test uses the file version only.
-    if (version < kMinimumDriverVersion)
-        return refuseStart(tr("The installed driver is not supported!\nPlease install 8.634 or higher."));
-    if (!displayManager->initialize())
-        return refuseStart(tr("Failed to setup Vrel!"));
-    if (displayManager->enumerateDisplays() <= 0)
-        return refuseStart(tr("No active displays detected!"));
-    if (!displayManager->isWorkstationAdapter())
-        return refuseStart(tr("No Workstation Adapter found!"));
+    const StartupRefusal refusal = runStartupChecks(*displayManager);
+    if (refusal != StartupRefusal::None)
+        return refuseStart(tr(startupRefusalText(refusal)));
 
     updateModeInformation();
     return true;
@@ -84,7 +77,8 @@ void ulvMavrin::updateModeInformation()
         appendDisplayBlock(report, i);
         const int overrides = displayManager->overrideCount(i);
         for (int j = 0; j < overrides; ++j)
-            videoModePanel->addMode(i, displayManager->getOverrideText(i, j));
+            videoModePanel->addMode(i, displayManager->getOverrideText(i, j),
+                                    overrideTimingText(displayManager->overrideRecords(i)[j]));
     }
     // Plain text: a name from the driver must never be read as markup.
     ui->textDisplay->setPlainText(report);
@@ -126,15 +120,7 @@ void ulvMavrin::appendTiming(QString &report, const VideoTiming &timing) const
         return;
     }
     report += QLatin1String("\n");
-    report += QLatin1String("HTotal: ") + QString::number(timing.hTotal);
-    report += QLatin1String("  HDisplayed: ") + QString::number(timing.hDisplay);
-    report += QLatin1String("  HSyncStart: ") + QString::number(timing.hSyncStart);
-    report += QLatin1String("  HSyncWidth: ") + QString::number(timing.hSyncWidth);
-    report += QLatin1String("\n");
-    report += QLatin1String("VTotal: ") + QString::number(timing.vTotal);
-    report += QLatin1String("  VDisplayed: ") + QString::number(timing.vDisplay);
-    report += QLatin1String("  VSyncStart: ") + QString::number(timing.vSyncStart);
-    report += QLatin1String("  VSyncWidth: ") + QString::number(timing.vSyncWidth);
+    report += latin1(timingText(timing));
 }
 
 void ulvMavrin::refreshDisplayInfo()
@@ -155,7 +141,7 @@ void ulvMavrin::addOverride(int nHres, int nVres, int nFreq, int nTimingStandard
     if (displayManager->addStandardOverride(nHres, nVres, nFreq, nTimingStandard) > 0)
         updateModeInformation();
     else
-        warn(tr("Could not add video mode!"));
+        warn(tr(kAddModeFailedText));
 }
 
 void ulvMavrin::addOverrideTiming(VideoTiming timing)
@@ -163,46 +149,25 @@ void ulvMavrin::addOverrideTiming(VideoTiming timing)
     if (displayManager->addDetailedOverride(timing) > 0)
         updateModeInformation();
     else
-        warn(tr("Could not add detailed timing!"));
+        warn(tr(kAddTimingFailedText));
 }
 
 void ulvMavrin::removeOverride(int nHres, int nVres, int nFreq)
 {
-    ModeTimingRecord record{};
-    record.timingStandard = StandardRemove;
-    record.possibleStandards = 0;
-    record.refreshRate = nFreq;
-    record.width = nHres;
-    record.height = nVres;
-    record.detailedTiming.size = kDetailedTimingSize;
-
-    if (displayManager->setOverrideOnAllDisplays(record) > 0)
+    if (displayManager->setOverrideOnAllDisplays(removalRecord(nHres, nVres, nFreq)) > 0)
         updateModeInformation();
     else
-        warn(tr("Could not delete video mode!"));
+        warn(tr(kRemoveFailedText));
 }
 
 void ulvMavrin::applyOverride(QString qstrDisplay, int nHres, int nVres, int nFreq)
 {
-    // By the name as shown, so that DISPLAY1 never switches DISPLAY10.
-    const int32_t position = displayManager->findDisplayByName(qstrDisplay.toLatin1().toStdString());
-    if (position < 0)
-        return;
-
-    const int32_t previousRefreshRate = displayManager->getCurrentRefreshRate(position);
-    int32_t previousWidth = 0;
-    int32_t previousHeight = 0;
-    displayManager->getCurrentResolution(position, previousWidth, previousHeight);
-
-    if (!displayManager->switchDisplayMode(position, nHres, nVres, nFreq)) {
-        warn(tr("Could not apply video mode!"));
-        return;
-    }
-    // The new mode runs while the question is open; only Yes keeps it.
-    if (operatorKeepsMode())
+    const ApplyOutcome outcome = applyOverrideMode(*displayManager, qstrDisplay.toLatin1().toStdString(), nHres,
+                                                   nVres, nFreq, [this] { return operatorKeepsMode(); });
+    if (outcome == ApplyOutcome::SwitchFailed)
+        warn(tr(kApplyFailedText));
+    else if (outcome == ApplyOutcome::Kept)
         updateModeInformation();
-    else
-        displayManager->switchDisplayMode(position, previousWidth, previousHeight, previousRefreshRate);
 }
 
 bool ulvMavrin::refuseStart(const QString &text)
@@ -219,7 +184,7 @@ void ulvMavrin::warn(const QString &text)
 bool ulvMavrin::operatorKeepsMode()
 {
     // Escape and the close button give No, as any answer but Yes must.
-    return showMessage(QMessageBox::Question, tr("Keep this mode?"), QMessageBox::Yes | QMessageBox::No)
+    return showMessage(QMessageBox::Question, tr(kKeepModeQuestion), QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;
 }
 

@@ -8,6 +8,7 @@
 #ifndef DRELLIK_ULVMAVRIN_H
 #define DRELLIK_ULVMAVRIN_H
 
+#include "StartupChecks.h"
 #include "VideoTiming.h"
 #include "VideoTimingMetaType.h"
 
@@ -24,11 +25,6 @@ class ulvVideoMode;
 namespace Ui {
 class ulvMavrinClass;
 }
-
-/* The oldest display library file version the program works with,
- * 6.14.10.1050: major and minor in the upper half, build and revision in
- * the lower half. */
-constexpr int64_t kMinimumDriverVersion = 0x0006000E000A041ALL;
 
 class ulvMavrin : public QDialog {
     Q_OBJECT

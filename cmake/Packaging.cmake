@@ -23,6 +23,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 if(TARGET drellik)
     install(TARGETS drellik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The console companion, on every system (the Windows installer's runtime
+# component takes it from here).
+install(TARGETS drellikctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 
 # drellik_gzip(<input> <output>): compressed reproducibly (no name, no time),
 # as Debian wants man pages and changelogs.
@@ -71,7 +74,7 @@ if(UNIX AND NOT APPLE)
     if(failed)
         message(FATAL_ERROR "Cannot turn the release date ${DRELLIK_RELEASE_DATE} into a changelog date")
     endif()
-    foreach(page drellik.1 tarnix-vrelsim.1)
+    foreach(page drellik.1 drellikctl.1 tarnix-vrelsim.1)
         configure_file("${DRELLIK_PACKAGING_DIR}/${page}.in" "${DRELLIK_PACKAGING_BINARY_DIR}/${page}" @ONLY)
         drellik_gzip("${DRELLIK_PACKAGING_BINARY_DIR}/${page}" "${DRELLIK_PACKAGING_BINARY_DIR}/${page}.gz")
         install(FILES "${DRELLIK_PACKAGING_BINARY_DIR}/${page}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -380,7 +380,7 @@ int32_t TarnixDisplayModeManager::findDisplayByName(const std::string &name) con
 }
 
 int32_t TarnixDisplayModeManager::addStandardOverride(int32_t width, int32_t height, int32_t refreshRate,
-                                                      int32_t standard)
+                                                      int32_t standard, OverrideWrites *writes)
 {
     ModeTimingRecord record = emptyModeTimingRecord();
     record.timingStandard = (standard == StandardCvt || standard == StandardDmt) ? standard : StandardGtf;
@@ -388,32 +388,41 @@ int32_t TarnixDisplayModeManager::addStandardOverride(int32_t width, int32_t hei
     record.refreshRate = refreshRate;
     record.width = width;
     record.height = height;
-    return setOverrideOnAllDisplays(record);
+    return setOverrideOnAllDisplays(record, writes);
 }
 
-int32_t TarnixDisplayModeManager::addDetailedOverride(VideoTiming timing)
+int32_t TarnixDisplayModeManager::addDetailedOverride(VideoTiming timing, OverrideWrites *writes)
 {
     ModeTimingRecord record;
-    if (!buildDetailedOverride(timing, record))
+    if (!buildDetailedOverride(timing, record)) {
+        if (writes)
+            writes->clear();
         return 0;
-    return setOverrideOnAllDisplays(record);
+    }
+    return setOverrideOnAllDisplays(record, writes);
 }
 
-int32_t TarnixDisplayModeManager::setOverrideOnAllDisplays(const ModeTimingRecord &record)
+int32_t TarnixDisplayModeManager::setOverrideOnAllDisplays(const ModeTimingRecord &record, OverrideWrites *writes)
 {
     /* An addition needs room for one more, and the driver is given one
      * spare; a deletion frees room, so it reaches full displays too. */
     const bool deletion = record.timingStandard == StandardRemove;
     int32_t written = 0;
+    if (writes)
+        writes->clear();
     for (DisplayEntry &entry : displays) {
-        if (!deletion && entry.overrideCount + 1 >= kMaxOverrides)
-            continue;
-        ModeTimingRecord copy = record;
-        lastResult = vrel.Vrel_Display_ModeTimingOverride_Set(adapterOf(entry).adapterIndex, entry.displayIndex,
-                                                             &copy, 1);
-        if (lastResult == kSuccess)
-            ++written;
-        readOverrideList(entry);
+        OverrideWrite outcome = OverrideWrite::NoRoom;
+        if (deletion || entry.overrideCount + 1 < kMaxOverrides) {
+            ModeTimingRecord copy = record;
+            lastResult = vrel.Vrel_Display_ModeTimingOverride_Set(adapterOf(entry).adapterIndex, entry.displayIndex,
+                                                                 &copy, 1);
+            outcome = lastResult == kSuccess ? OverrideWrite::Written : OverrideWrite::Refused;
+            if (outcome == OverrideWrite::Written)
+                ++written;
+            readOverrideList(entry);
+        }
+        if (writes)
+            writes->push_back(outcome);
     }
     return written;
 }

@@ -29,6 +29,12 @@ struct DisplayEntry {
     std::array<ModeTimingRecord, kMaxOverrides> overrides{};
 };
 
+/* What one display made of an override record written to every display:
+ * the driver took it, the display had no room for it (and was not asked),
+ * or the driver refused it. */
+enum class OverrideWrite { Written, NoRoom, Refused };
+using OverrideWrites = std::vector<OverrideWrite>;
+
 /* The display library's entry points, as looked up by initialize(). */
 struct VrelEntryPoints {
 #define DRELLIK_DECLARE_ENTRY_POINT(name) name##_t name = nullptr;
@@ -64,9 +70,13 @@ public:
      * one, the first device name that contains the text, as findDisplay. */
     int32_t findDisplayByName(const std::string &name) const;
 
-    int32_t addStandardOverride(int32_t width, int32_t height, int32_t refreshRate, int32_t standard);
-    int32_t addDetailedOverride(VideoTiming timing);
-    int32_t setOverrideOnAllDisplays(const ModeTimingRecord &record);
+    /* The writes return how many displays took the record; with writes
+     * given, it also gets one outcome per display in list order (none when
+     * a detailed timing cannot be written at all). */
+    int32_t addStandardOverride(int32_t width, int32_t height, int32_t refreshRate, int32_t standard,
+                                OverrideWrites *writes = nullptr);
+    int32_t addDetailedOverride(VideoTiming timing, OverrideWrites *writes = nullptr);
+    int32_t setOverrideOnAllDisplays(const ModeTimingRecord &record, OverrideWrites *writes = nullptr);
     bool switchDisplayMode(int index, int32_t width, int32_t height, int32_t refreshRate);
 
     bool isLibraryOpen() const { return libraryOpen; }

@@ -13,6 +13,8 @@ packages=(
     fonts-liberation2
     # display platform and simulated driver
     libelf-dev nlohmann-json3-dev libxcvt-dev
+    # drellikctl's command line (header-only, also for the Windows build)
+    libcli11-dev
     # tests
     libgtest-dev libgmock-dev edid-decode
     # fuzzers, sanitizers and memcheck (scripts/test-reliability.sh)

@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 packages=(
     cmake ninja-build ccache
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    # GoogleTest's sources, built for Windows; the JSON library's headers
-    googletest nlohmann-json3-dev
+    # GoogleTest's sources, built for Windows; the JSON and command-line libraries' headers
+    googletest nlohmann-json3-dev libcli11-dev
     wine wine64
 )
 missing=()

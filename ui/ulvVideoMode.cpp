@@ -80,12 +80,14 @@ void ulvVideoMode::addDisplay(std::string name)
     displayItems.append(item);
 }
 
-void ulvVideoMode::addMode(int displayIndex, std::string text)
+void ulvVideoMode::addMode(int displayIndex, std::string text, std::string timing)
 {
     if (displayIndex < 0 || displayIndex >= displayItems.size())
         return;
     auto *item = new QTreeWidgetItem(displayItems.at(displayIndex));
     item->setText(0, QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    if (!timing.empty())
+        item->setToolTip(0, QString::fromLatin1(timing.data(), static_cast<int>(timing.size())));
 }
 
 void ulvVideoMode::showAll()

@@ -36,10 +36,11 @@ public:
     /* Filling the tree: clearDisplays, then addDisplay for each display
      * followed by addMode for each of its overrides, then showAll once.
      * Texts are ISO 8859-1; a display's position is its position in the
-     * display manager's list. */
+     * display manager's list. An override's tool tip shows the full
+     * timing the driver holds for it. */
     void clearDisplays();
     void addDisplay(std::string name);
-    void addMode(int displayIndex, std::string text);
+    void addMode(int displayIndex, std::string text, std::string timing = std::string());
     void showAll();
 
 signals:

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTreeWidget>
 
 namespace {
 
@@ -72,6 +73,7 @@ private slots:
     void report_data();
     void report();
     void reportFillsTheTree();
+    void treeShowsEachOverridesTimingAsToolTip();
     void checkBoxRebuildsWithoutEnumerating();
     void refreshEnumeratesAgain();
     void refreshWithNoDisplayLeftEmptiesTheReport();
@@ -380,6 +382,39 @@ void MainDialogTest::reportFillsTheTree()
     // A second report replaces the tree rather than adding to it.
     dialog.updateModeInformation();
     QCOMPARE(treeOf(dialog), expected);
+}
+
+void MainDialogTest::treeShowsEachOverridesTimingAsToolTip()
+{
+    FakeDisplayLibrary fake;
+    addScreen(fake, 0, "Quen Vistra 8", "\\\\.\\DISPLAY1", "Arvel Panel 24", 1920, 1200, 60);
+    ModeTimingRecord detailed = fakeOverride(1920, 1080, 60, StandardDetailed);
+    detailed.detailedTiming = {kDetailedTimingSize, TimingFlagProgressive, 2200, 1920, 2008, 44, 1125, 1080, 1084, 5,
+                               14850, {}};
+    ModeTimingRecord interlaced = fakeOverride(1920, 1080, 30, StandardCvt);
+    interlaced.detailedTiming = {kDetailedTimingSize, TimingFlagInterlaced, 2200, 1920, 2008, 44, 562, 540, 542, 5,
+                                 7425, {}};
+    fake.model.findDisplay(0, 0)->overrides = {detailed, interlaced};
+
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+
+    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QVERIFY(tree);
+    const QTreeWidgetItem *display = tree->topLevelItem(0);
+    QCOMPARE(display->childCount(), 2);
+    QCOMPARE(display->child(0)->text(0), QStringLiteral("1920x1080@60 Hz"));
+    QCOMPARE(display->child(0)->toolTip(0),
+             QStringLiteral("Standard: Detailed\n"
+                            "HTotal: 2200  HDisplayed: 1920  HSyncStart: 2008  HSyncWidth: 44\n"
+                            "VTotal: 1125  VDisplayed: 1080  VSyncStart: 1084  VSyncWidth: 5\n"
+                            "Pixel clock: 148.50 MHz  Progressive"));
+    QCOMPARE(display->child(1)->toolTip(0),
+             QStringLiteral("Standard: CVT\n"
+                            "HTotal: 2200  HDisplayed: 1920  HSyncStart: 2008  HSyncWidth: 44\n"
+                            "VTotal: 562  VDisplayed: 540  VSyncStart: 542  VSyncWidth: 5\n"
+                            "Pixel clock: 74.25 MHz  Interlaced"));
+    QCOMPARE(display->toolTip(0), QString());
 }
 
 void MainDialogTest::checkBoxRebuildsWithoutEnumerating()

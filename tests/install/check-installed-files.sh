@@ -35,6 +35,7 @@ while read -r kind path; do
     esac
 done <<EOF
 program bin/drellik
+program bin/drellikctl
 driver libtarnixvrelxx.so
 driver tarnix-vrelsim
 data share/applications/$app_id.desktop
@@ -42,6 +43,7 @@ data share/metainfo/$app_id.metainfo.xml
 data share/icons/hicolor/32x32/apps/drellik.png
 data share/icons/hicolor/256x256/apps/drellik.png
 data share/man/man1/drellik.1.gz
+data share/man/man1/drellikctl.1.gz
 data share/man/man1/tarnix-vrelsim.1.gz
 data share/doc/drellik/copyright
 data share/doc/drellik/changelog.gz

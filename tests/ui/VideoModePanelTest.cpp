@@ -74,6 +74,7 @@ private slots:
     void receiverMayRebuildTheTreeDuringTheEmission();
 
     void treeShowsDisplaysWithTheirOverrides();
+    void overridesShowTheirTimingAsToolTip();
     void addModeOutOfRangeAddsNothing();
     void rebuildLeavesNothingSelected();
     void emptyReportLeavesTheTreeEmpty();
@@ -334,6 +335,25 @@ void VideoModePanelTest::treeShowsDisplaysWithTheirOverrides()
     QVERIFY(mode->flags() & Qt::ItemIsSelectable);
     QVERIFY(mode->flags() & Qt::ItemIsEnabled);
     QVERIFY(!(mode->flags() & Qt::ItemIsEditable));
+}
+
+void VideoModePanelTest::overridesShowTheirTimingAsToolTip()
+{
+    const std::string timing = "Standard: DMT\nHTotal: 1312\nPixel clock: 78.75 MHz  Progressive";
+    panel->clearDisplays();
+    panel->addDisplay("DISPLAY1");
+    panel->addMode(0, "1024x768@75 Hz", timing);
+    panel->addMode(0, "800x600@60 Hz");
+    panel->showAll();
+
+    const QTreeWidgetItem *display = tree()->topLevelItem(0);
+    QCOMPARE(display->toolTip(0), QString());
+    QCOMPARE(childTexts(display), (QStringList{"1024x768@75 Hz", "800x600@60 Hz"}));
+    QCOMPARE(display->child(0)->toolTip(0), QString::fromStdString(timing));
+    QCOMPARE(display->child(1)->toolTip(0), QString());
+    // The tip adds nothing to the tree: an override is still a leaf.
+    QCOMPARE(display->child(0)->childCount(), 0);
+    QCOMPARE(tree()->columnCount(), 1);
 }
 
 void VideoModePanelTest::addModeOutOfRangeAddsNothing()

@@ -1,0 +1,27 @@
+/*
+ * What `drellikctl list` prints: every active display with adapter,
+ * monitor, current mode and timing, and every override with its full
+ * timing, as text or as the versioned JSON document that docs/drellikctl-
+ * json.md describes. The override objects are the same in the export file.
+ */
+#ifndef DRELLIK_CTL_DISPLAYREPORT_H
+#define DRELLIK_CTL_DISPLAYREPORT_H
+
+#include "VrelInterface.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+class TarnixDisplayModeManager;
+
+constexpr const char *kListFormat = "drellikctl-list";
+constexpr int kListVersion = 1;
+
+/* An override as the driver lists it: mode, standard and full timing. */
+nlohmann::ordered_json overrideJson(const ModeTimingRecord &record);
+
+nlohmann::ordered_json displayReportJson(TarnixDisplayModeManager &manager);
+std::string displayReportText(TarnixDisplayModeManager &manager);
+
+#endif

@@ -1,0 +1,236 @@
+#include "OverrideFile.h"
+
+#include "DisplayReport.h"
+#include "ModeText.h"
+#include "OverrideTiming.h"
+#include "TarnixDisplayModeManager.h"
+
+#include <cstring>
+
+namespace {
+
+using Json = nlohmann::json;
+using Pointer = nlohmann::json::json_pointer;
+
+/* Reads one member, failing with its place. */
+class Reader {
+public:
+    explicit Reader(std::string &error) : error(error) {}
+
+    const Json *member(const Json &object, const Pointer &place, const char *name, Json::value_t type)
+    {
+        const Pointer at = place / name;
+        const auto found = object.find(name);
+        if (found == object.end())
+            return fail(at, "is missing");
+        const bool matches = found->type() == type
+                             || (type == Json::value_t::number_integer
+                                 && found->type() == Json::value_t::number_unsigned);
+        if (!matches)
+            return fail(at, std::string("must be ") + typeName(type));
+        return &*found;
+    }
+
+    bool integer(const Json &object, const Pointer &place, const char *name, int64_t low, int64_t high,
+                 int64_t &value)
+    {
+        const Json *found = member(object, place, name, Json::value_t::number_integer);
+        if (!found)
+            return false;
+        if (found->is_number_unsigned() && found->get<uint64_t>() > uint64_t(high))
+            return fail(place / name, range(low, high)), false;
+        value = found->get<int64_t>();
+        if (value < low || value > high)
+            return fail(place / name, range(low, high)), false;
+        return true;
+    }
+
+    std::nullptr_t fail(const Pointer &place, const std::string &what)
+    {
+        error = (place.empty() ? std::string("/") : place.to_string()) + ": " + what;
+        return nullptr;
+    }
+
+private:
+    static const char *typeName(Json::value_t type)
+    {
+        switch (type) {
+        case Json::value_t::object: return "an object";
+        case Json::value_t::array: return "an array";
+        case Json::value_t::string: return "a string";
+        case Json::value_t::boolean: return "true or false";
+        default: return "an integer";
+        }
+    }
+    static std::string range(int64_t low, int64_t high)
+    {
+        return "is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+    }
+
+    std::string &error;
+};
+
+bool readTiming(Reader &reader, const Json &object, const Pointer &place, VideoTiming &timing)
+{
+    struct Field {
+        const char *name;
+        int16_t VideoTiming::*member;
+    };
+    static const Field fields[] = {
+        {"hTotal", &VideoTiming::hTotal},         {"hDisplay", &VideoTiming::hDisplay},
+        {"hSyncStart", &VideoTiming::hSyncStart}, {"hSyncWidth", &VideoTiming::hSyncWidth},
+        {"vTotal", &VideoTiming::vTotal},         {"vDisplay", &VideoTiming::vDisplay},
+        {"vSyncStart", &VideoTiming::vSyncStart}, {"vSyncWidth", &VideoTiming::vSyncWidth},
+    };
+    for (const Field &field : fields) {
+        int64_t value = 0;
+        if (!reader.integer(object, place, field.name, 0, kMaxTimingValue, value))
+            return false;
+        timing.*field.member = int16_t(value);
+    }
+    int64_t clock = 0;
+    if (!reader.integer(object, place, "pixelClockKHz", 0, kMaxPixelClockKHz, clock))
+        return false;
+    timing.pixelClock = uint32_t(clock);
+    const Json *interlaced = reader.member(object, place, "interlaced", Json::value_t::boolean);
+    if (!interlaced)
+        return false;
+    timing.interlaced = interlaced->get<bool>();
+    return true;
+}
+
+bool readOverride(Reader &reader, const Json &object, const Pointer &place, FileOverride &result)
+{
+    if (!object.is_object())
+        return reader.fail(place, "must be an object"), false;
+    int64_t width = 0;
+    int64_t height = 0;
+    int64_t refreshRate = 0;
+    if (!reader.integer(object, place, "width", 0, kMaxResolution, width)
+        || !reader.integer(object, place, "height", 0, kMaxResolution, height)
+        || !reader.integer(object, place, "refreshRate", 0, kMaxRefreshRate, refreshRate))
+        return false;
+    const Json *standardName = reader.member(object, place, "standard", Json::value_t::string);
+    if (!standardName)
+        return false;
+    const int32_t standard = timingStandardFromKey(standardName->get<std::string>());
+    if (standard != StandardCvt && standard != StandardGtf && standard != StandardDmt && standard != StandardDetailed)
+        return reader.fail(place / "standard", "must be \"cvt\", \"gtf\", \"dmt\" or \"detailed\""), false;
+
+    result.place = place.to_string();
+    if (standard != StandardDetailed) {
+        ModeTimingRecord &record = result.record;
+        record = ModeTimingRecord{};
+        record.timingStandard = standard;
+        record.refreshRate = int32_t(refreshRate);
+        record.width = int32_t(width);
+        record.height = int32_t(height);
+        record.detailedTiming.size = kDetailedTimingSize;
+        return true;
+    }
+
+    const Json *timing = reader.member(object, place, "timing", Json::value_t::object);
+    if (!timing || !readTiming(reader, *timing, place / "timing", result.timing))
+        return false;
+    if (!buildDetailedOverride(result.timing, result.record))
+        return reader.fail(place / "timing", "cannot be written to the driver (pixel clock or totals)"), false;
+    // The mode is the timing's; a file that says otherwise was edited wrongly.
+    if (result.record.width != width || result.record.height != height || result.record.refreshRate != refreshRate)
+        return reader.fail(place, "width, height and refreshRate do not match the timing ("
+                                      + modeText(result.record.width, result.record.height,
+                                                 result.record.refreshRate)
+                                      + ")"),
+               false;
+    return true;
+}
+
+bool alreadyRead(const std::vector<FileOverride> &overrides, const ModeTimingRecord &record)
+{
+    for (const FileOverride &known : overrides) {
+        if (sameOverride(known.record, record))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+nlohmann::ordered_json overrideFileJson(const TarnixDisplayModeManager &manager)
+{
+    nlohmann::ordered_json displays = nlohmann::ordered_json::array();
+    for (int i = 0; i < int(manager.displayCount()); ++i) {
+        nlohmann::ordered_json overrides = nlohmann::ordered_json::array();
+        for (int j = 0; j < manager.overrideCount(i); ++j)
+            overrides.push_back(overrideJson(manager.overrideRecords(i)[j]));
+        displays.push_back({{"name", shortDeviceName(manager.getDeviceName(i))}, {"overrides", overrides}});
+    }
+    return {{"format", kOverrideFileFormat}, {"version", kOverrideFileVersion}, {"displays", displays}};
+}
+
+bool readOverrideFile(const std::string &text, std::vector<FileOverride> &overrides, std::string &error)
+{
+    overrides.clear();
+    const Json document = Json::parse(text, nullptr, false);
+    if (document.is_discarded()) {
+        error = "/: not valid JSON";
+        return false;
+    }
+    Reader reader(error);
+    const Pointer root;
+    if (!document.is_object())
+        return reader.fail(root, "must be an object"), false;
+    const Json *format = reader.member(document, root, "format", Json::value_t::string);
+    if (!format)
+        return false;
+    if (*format != kOverrideFileFormat)
+        return reader.fail(root / "format", std::string("must be \"") + kOverrideFileFormat + "\""), false;
+    const Json *version = reader.member(document, root, "version", Json::value_t::number_integer);
+    if (!version)
+        return false;
+    if (*version != kOverrideFileVersion)
+        return reader.fail(root / "version", "unknown schema version " + version->dump() + " (this program reads "
+                                                 + std::to_string(kOverrideFileVersion) + ")"),
+               false;
+    const Json *displays = reader.member(document, root, "displays", Json::value_t::array);
+    if (!displays)
+        return false;
+
+    std::vector<FileOverride> read;
+    for (std::size_t i = 0; i < displays->size(); ++i) {
+        const Json &display = (*displays)[i];
+        const Pointer place = root / "displays" / i;
+        if (!display.is_object())
+            return reader.fail(place, "must be an object"), false;
+        if (!reader.member(display, place, "name", Json::value_t::string))
+            return false;
+        const Json *list = reader.member(display, place, "overrides", Json::value_t::array);
+        if (!list)
+            return false;
+        if (list->size() > std::size_t(kMaxOverrides))
+            return reader.fail(place / "overrides", "holds more than " + std::to_string(kMaxOverrides)), false;
+        for (std::size_t j = 0; j < list->size(); ++j) {
+            FileOverride entry;
+            if (!readOverride(reader, (*list)[j], place / "overrides" / j, entry))
+                return false;
+            if (!alreadyRead(read, entry.record))
+                read.push_back(entry);
+        }
+    }
+    overrides = read;
+    return true;
+}
+
+bool sameOverride(const ModeTimingRecord &listed, const ModeTimingRecord &wanted)
+{
+    if (listed.timingStandard != wanted.timingStandard || listed.width != wanted.width
+        || listed.height != wanted.height || listed.refreshRate != wanted.refreshRate)
+        return false;
+    if (wanted.timingStandard != StandardDetailed)
+        return true;
+    const DetailedTimingRecord &a = listed.detailedTiming;
+    const DetailedTimingRecord &b = wanted.detailedTiming;
+    return a.hTotal == b.hTotal && a.hDisplay == b.hDisplay && a.hSyncStart == b.hSyncStart
+           && a.hSyncWidth == b.hSyncWidth && a.vTotal == b.vTotal && a.vDisplay == b.vDisplay
+           && a.vSyncStart == b.vSyncStart && a.vSyncWidth == b.vSyncWidth && a.pixelClock == b.pixelClock
+           && (a.timingFlags & TimingFlagInterlaced) == (b.timingFlags & TimingFlagInterlaced);
+}

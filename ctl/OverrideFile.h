@@ -1,0 +1,41 @@
+/*
+ * The file `drellikctl export` writes and `drellikctl import` reads: every
+ * display's overrides with their full timings, versioned (format
+ * "drellikctl-overrides", version 1; docs/drellikctl-json.md). Reading
+ * checks the whole file before anything is written, and names the place
+ * of the first fault as a JSON pointer.
+ */
+#ifndef DRELLIK_CTL_OVERRIDEFILE_H
+#define DRELLIK_CTL_OVERRIDEFILE_H
+
+#include "VideoTiming.h"
+#include "VrelInterface.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+class TarnixDisplayModeManager;
+
+constexpr const char *kOverrideFileFormat = "drellikctl-overrides";
+constexpr int kOverrideFileVersion = 1;
+
+/* One override of the file, as it would be written to the driver. */
+struct FileOverride {
+    ModeTimingRecord record{};
+    VideoTiming timing{}; /* for detailed overrides: what the manager is given */
+    std::string place;    /* JSON pointer of its first occurrence */
+};
+
+nlohmann::ordered_json overrideFileJson(const TarnixDisplayModeManager &manager);
+
+/* The file's overrides, each once, in file order. False with a message
+ * naming the place when the text is not a valid file of this version. */
+bool readOverrideFile(const std::string &text, std::vector<FileOverride> &overrides, std::string &error);
+
+/* Whether a display's listed override is the same one: standard ones by
+ * standard and mode, detailed ones by their timing. */
+bool sameOverride(const ModeTimingRecord &listed, const ModeTimingRecord &wanted);
+
+#endif

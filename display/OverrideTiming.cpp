@@ -1,0 +1,81 @@
+#include "OverrideTiming.h"
+
+#include <cstdio>
+
+namespace {
+
+struct StandardName {
+    int32_t code;
+    const char *key;
+    const char *label;
+};
+
+constexpr StandardName kStandardNames[] = {
+    {StandardCvt, "cvt", "CVT"},
+    {StandardGtf, "gtf", "GTF"},
+    {StandardDmt, "dmt", "DMT"},
+    {StandardDetailed, "detailed", "Detailed"},
+    {StandardRemove, "remove", "Remove"},
+};
+
+const StandardName *standardOf(int32_t code)
+{
+    for (const StandardName &name : kStandardNames) {
+        if (name.code == code)
+            return &name;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string timingStandardKey(int32_t timingStandard)
+{
+    const StandardName *name = standardOf(timingStandard);
+    return name ? name->key : "";
+}
+
+int32_t timingStandardFromKey(const std::string &key)
+{
+    for (const StandardName &name : kStandardNames) {
+        if (key == name.key)
+            return name.code;
+    }
+    return 0;
+}
+
+std::string timingText(const VideoTiming &timing)
+{
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "HTotal: %d  HDisplayed: %d  HSyncStart: %d  HSyncWidth: %d\n"
+                  "VTotal: %d  VDisplayed: %d  VSyncStart: %d  VSyncWidth: %d",
+                  timing.hTotal, timing.hDisplay, timing.hSyncStart, timing.hSyncWidth, timing.vTotal,
+                  timing.vDisplay, timing.vSyncStart, timing.vSyncWidth);
+    return text;
+}
+
+std::string overrideTimingText(const ModeTimingRecord &record)
+{
+    const DetailedTimingRecord &t = record.detailedTiming;
+    const StandardName *name = standardOf(record.timingStandard);
+    char standard[32];
+    if (name)
+        std::snprintf(standard, sizeof standard, "%s", name->label);
+    else
+        std::snprintf(standard, sizeof standard, "Code %d", int(record.timingStandard));
+    // The record holds the clock in units of 10 kHz.
+    VideoTiming timing;
+    timing.hTotal = t.hTotal;
+    timing.hDisplay = t.hDisplay;
+    timing.hSyncStart = t.hSyncStart;
+    timing.hSyncWidth = t.hSyncWidth;
+    timing.vTotal = t.vTotal;
+    timing.vDisplay = t.vDisplay;
+    timing.vSyncStart = t.vSyncStart;
+    timing.vSyncWidth = t.vSyncWidth;
+    char clock[64];
+    std::snprintf(clock, sizeof clock, "Pixel clock: %u.%02u MHz  %s", unsigned(t.pixelClock / 100),
+                  unsigned(t.pixelClock % 100), (t.timingFlags & TimingFlagInterlaced) ? "Interlaced" : "Progressive");
+    return std::string("Standard: ") + standard + "\n" + timingText(timing) + "\n" + clock;
+}

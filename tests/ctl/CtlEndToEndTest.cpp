@@ -1,0 +1,339 @@
+/*
+ * drellikctl against the simulated driver, as a deployment script runs
+ * it: each command, each refusal with its exit code, the keep question
+ * answered through a pipe, and overrides carried from one simulated
+ * machine to another by export and import. The driver's side is read back
+ * through tarnix-vrelsim, not through drellikctl itself.
+ */
+#include "CtlProcess.h"
+#include "TempStateDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <regex>
+
+namespace {
+
+const char kTopology[] = R"({
+  "adapters": [
+    {"index": 0, "name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY1",
+     "displays": [{"index": 0, "monitorName": "Arvel Panel 24",
+                   "currentMode": {"width": 1920, "height": 1200, "refreshRate": 60},
+                   "supportedModes": [{"width": 1920, "height": 1200, "refreshRate": 60},
+                                      {"width": 1280, "height": 1024, "refreshRate": 60}],
+                   "rangeLimits": {"verticalHz": [48, 85], "horizontalKHz": [30, 95], "maxPixelClockMHz": 250},
+                   "overrides": [{"standard": "dmt", "width": 1024, "height": 768, "refreshRate": 75}]}]},
+    {"index": 1, "name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY2",
+     "displays": [{"index": 1, "monitorName": "Arvel Panel 19",
+                   "currentMode": {"width": 1280, "height": 1024, "refreshRate": 60},
+                   "supportedModes": [{"width": 1280, "height": 1024, "refreshRate": 60}],
+                   "rangeLimits": {"verticalHz": [50, 76], "horizontalKHz": [30, 82], "maxPixelClockMHz": 140}}]}
+  ]
+})";
+
+const std::vector<std::string> kDetailed1080p = {
+    "add-detailed", "--pixel-clock", "148500", "--h-total", "2200", "--h-display", "1920", "--h-sync-start",
+    "2008", "--h-sync-width", "44", "--v-total", "1125", "--v-display", "1080", "--v-sync-start", "1084",
+    "--v-sync-width", "5"};
+
+class CtlEndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.valid());
+        machine = {{"TARNIX_VREL_SIM_CONFIG", dir.write("config.json", kTopology)},
+                   {"TARNIX_VREL_SIM_STATE", dir.path("first.json")}};
+    }
+
+    CtlResult ctl(const std::vector<std::string> &arguments, const std::string &input = "")
+    {
+        return CtlProcess::run(program("drellikctl"), arguments, machine, input);
+    }
+    /* The driver's own account of itself. */
+    std::string shown()
+    {
+        const CtlResult result = CtlProcess::run(program("tarnix-vrelsim"), {"show"}, machine);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return result.out;
+    }
+    /* Every display's overrides, as `list --json` gives them. */
+    nlohmann::json overridesOf()
+    {
+        const CtlResult result = ctl({"list", "--json"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const nlohmann::json list = nlohmann::json::parse(result.out);
+        nlohmann::json overrides;
+        for (const nlohmann::json &display : list.at("displays"))
+            overrides[display.at("name").get<std::string>()] = display.at("overrides");
+        return overrides;
+    }
+    static std::string program(const std::string &name) { return std::string(DRELLIK_PROGRAM_DIR) + "/" + name; }
+
+    TempStateDir dir;
+    std::map<std::string, std::string> machine;
+};
+
+int occurrences(const std::string &text, const std::string &part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(CtlEndToEnd, ListShowsEveryDisplayAndEachOverridesTiming)
+{
+    const CtlResult text = ctl({});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("DISPLAY1\n  Adapter: Tarnix Quen Workstation 8\n  Monitor: Arvel Panel 24\n"
+                            "  Mode: 1920x1200@60\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("    1024x768@75 Hz\n      Standard: DMT\n      HTotal: 1312"), std::string::npos)
+        << text.out;
+
+    const nlohmann::json list = nlohmann::json::parse(ctl({"list", "--json"}).out);
+    EXPECT_EQ(list.at("format"), "drellikctl-list");
+    EXPECT_EQ(list.at("version"), 1);
+    ASSERT_EQ(list.at("displays").size(), 2u);
+    const nlohmann::json &listed = list["displays"][0]["overrides"][0];
+    EXPECT_EQ(listed.at("standard"), "dmt");
+    // The driver's own account holds the same timing.
+    const nlohmann::json &t = listed.at("timing");
+    const std::string expected = "hTotal " + t.at("hTotal").dump() + " hDisplay 1024 hSyncStart "
+                                 + t.at("hSyncStart").dump() + " hSyncWidth " + t.at("hSyncWidth").dump();
+    EXPECT_NE(shown().find(expected), std::string::npos) << expected;
+}
+
+TEST_F(CtlEndToEnd, AddWritesToEveryDisplay)
+{
+    const CtlResult standard = ctl({"add", "1280x720@60", "--standard", "cvt"});
+    EXPECT_EQ(standard.exitCode, 0) << standard.err;
+    EXPECT_EQ(standard.out, "DISPLAY1: written\nDISPLAY2: written\n");
+    EXPECT_EQ(occurrences(shown(), "1280x720@60 Hz CVT"), 2);
+
+    const CtlResult detailed = ctl(kDetailed1080p);
+    EXPECT_EQ(detailed.exitCode, 0) << detailed.err;
+    // Only the first monitor's range takes a 148.5 MHz clock.
+    EXPECT_EQ(detailed.out, "DISPLAY1: written\nDISPLAY2: refused by the driver\n");
+    EXPECT_EQ(occurrences(shown(), "1920x1080@60 Hz detailed: hTotal 2200 hDisplay 1920 hSyncStart 2008 "
+                                   "hSyncWidth 44 vTotal 1125 vDisplay 1080 vSyncStart 1084 vSyncWidth 5 "
+                                   "pixelClock 148.50 MHz progressive"),
+              1);
+}
+
+TEST_F(CtlEndToEnd, RemoveDeletesTheOverride)
+{
+    const CtlResult result = ctl({"remove", "1024x768@75"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(shown().find("1024x768@75 Hz"), std::string::npos);
+}
+
+struct FailedCommand {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string err;
+};
+
+class CtlCommandFailure : public CtlEndToEnd, public testing::WithParamInterface<FailedCommand> {};
+
+TEST_P(CtlCommandFailure, ExitsWithItsCodeAndChangesNothing)
+{
+    const std::string before = shown();
+    const CtlResult result = ctl(GetParam().arguments);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.out << result.err;
+    EXPECT_NE(result.err.find(GetParam().err), std::string::npos) << result.err;
+    EXPECT_EQ(shown(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CtlCommandFailure,
+    testing::Values(FailedCommand{{"add", "1000x700@61", "--standard", "dmt"}, 1, "Could not add video mode!\n"},
+                    FailedCommand{{"apply", "DISPLAY7", "1280x1024@60"}, 3, "No display named DISPLAY7.\n"},
+                    FailedCommand{{"apply", "DISPLAY2", "3840x2160@60", "--yes"}, 1, "Could not apply video mode!\n"},
+                    FailedCommand{{"add", "1280x720"}, 2, "WxH@R"},
+                    FailedCommand{{"frobnicate"}, 2, ""}));
+
+/* The keep question, answered through the pipe once it has been read. */
+struct Answer {
+    const char *name;
+    const char *input;    /* written after the question; null: nothing */
+    bool closeInput;      /* end of input after it */
+    int exitCode;
+    const char *runs;     /* the mode the driver shows afterwards */
+};
+
+class CtlApplyAnswer : public CtlEndToEnd, public testing::WithParamInterface<Answer> {};
+
+TEST_P(CtlApplyAnswer, KeepsOnlyOnYes)
+{
+    const Answer &answer = GetParam();
+    CtlProcess process(program("drellikctl"), {"apply", "DISPLAY1", "1280x1024@60", "--timeout", "1"}, machine);
+    ASSERT_TRUE(process.waitForOutput("Keep this mode? [y/N] "));
+    // The question is asked while the new mode runs.
+    EXPECT_NE(shown().find("Current mode: 1280x1024@60.00 Hz"), std::string::npos);
+    if (answer.input)
+        process.write(answer.input);
+    if (answer.closeInput)
+        process.closeInput();
+    const CtlResult result = process.finish();
+    EXPECT_EQ(result.exitCode, answer.exitCode) << result.out << result.err;
+    EXPECT_NE(shown().find(std::string("Current mode: ") + answer.runs), std::string::npos) << shown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CtlApplyAnswer,
+                         testing::Values(Answer{"Yes", "yes\n", true, 0, "1280x1024@60.00 Hz"},
+                                         Answer{"Y", "Y\n", false, 0, "1280x1024@60.00 Hz"},
+                                         Answer{"No", "n\n", true, 4, "1920x1200@60.00 Hz"},
+                                         Answer{"Anything", "sure\n", true, 4, "1920x1200@60.00 Hz"},
+                                         Answer{"EndOfInput", nullptr, true, 4, "1920x1200@60.00 Hz"},
+                                         Answer{"NoAnswerInTime", nullptr, false, 4, "1920x1200@60.00 Hz"}),
+                         [](const testing::TestParamInfo<Answer> &info) { return std::string(info.param.name); });
+
+TEST_F(CtlEndToEnd, ApplyYesKeepsWithoutAsking)
+{
+    const CtlResult result = ctl({"apply", "DISPLAY1", "1280x1024@60", "--yes"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.find("Keep this mode?"), std::string::npos);
+    EXPECT_NE(shown().find("Current mode: 1280x1024@60.00 Hz"), std::string::npos);
+}
+
+struct Refusal {
+    const char *name;
+    const char *topology;
+    int exitCode;
+    const char *message;
+};
+
+class CtlStartUpRefusal : public CtlEndToEnd, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(CtlStartUpRefusal, PrintsTheDialogsMessageAndItsCode)
+{
+    machine["TARNIX_VREL_SIM_CONFIG"] = dir.write("refusal.json", GetParam().topology);
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"add", "1280x720@60"}}) {
+        const CtlResult result = ctl(arguments);
+        EXPECT_EQ(result.exitCode, GetParam().exitCode);
+        EXPECT_EQ(result.err, std::string(GetParam().message) + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, CtlStartUpRefusal,
+    testing::Values(
+        Refusal{"SetupFails",
+                R"({"adapters": [{"name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY1",
+                    "displays": [{"currentMode": {"width": 1280, "height": 1024, "refreshRate": 60}}]}],
+                    "failures": [{"entryPoint": "Vrel_Main_Control_Create", "code": -1, "fromCall": 1}]})",
+                12, "Failed to setup Vrel!"},
+        Refusal{"NoActiveDisplays",
+                R"({"adapters": [{"name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY1",
+                    "displays": [{"state": [], "currentMode": {"width": 1280, "height": 1024, "refreshRate": 60}}]}]})",
+                13, "No active displays detected!"},
+        Refusal{"NoWorkstationAdapter",
+                R"({"adapters": [{"name": "Tarnix Home Adapter", "deviceName": "\\\\.\\DISPLAY1",
+                    "displays": [{"currentMode": {"width": 1280, "height": 1024, "refreshRate": 60}}]}]})",
+                14, "No Workstation Adapter found!"}),
+    [](const testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
+
+/* The library checks, with drellikctl copied where no library or an old
+ * one lies beside it. */
+TEST(CtlLibraryRefusal, MissingAndOldDriversAreRefusedBeforeLoading)
+{
+    const struct {
+        const char *directory;
+        int exitCode;
+        const char *message;
+    } cases[] = {
+        {DRELLIK_NO_DRIVER_DIR, 10, "Could not open Vrel.\nMake sure the driver is installed correctly.\n"},
+        {DRELLIK_OLD_DRIVER_DIR, 11, "The installed driver is not supported!\nPlease install 8.634 or higher.\n"},
+    };
+    for (const auto &c : cases) {
+        const CtlResult result = CtlProcess::run(std::string(c.directory) + "/drellikctl", {"list"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.directory;
+        EXPECT_EQ(result.err, c.message);
+    }
+}
+
+TEST_F(CtlEndToEnd, ExportedOverridesImportOntoAnotherMachine)
+{
+    ASSERT_EQ(ctl({"add", "1280x720@60", "--standard", "cvt"}).exitCode, 0);
+    ASSERT_EQ(ctl(kDetailed1080p).exitCode, 0);
+    const std::string file = dir.path("overrides.json");
+    const CtlResult exported = ctl({"export", file});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const nlohmann::json first = overridesOf();
+
+    machine["TARNIX_VREL_SIM_STATE"] = dir.path("second.json");
+    ASSERT_EQ(ctl({"remove", "1024x768@75"}).exitCode, 0);
+    const std::string secondBefore = shown();
+
+    const CtlResult dryRun = ctl({"import", file, "--dry-run"});
+    EXPECT_EQ(dryRun.exitCode, 0) << dryRun.err;
+    EXPECT_NE(dryRun.out.find("1024x768@75 dmt: would add, lacking on DISPLAY1, DISPLAY2"), std::string::npos)
+        << dryRun.out;
+    EXPECT_EQ(shown(), secondBefore);
+
+    const CtlResult imported = ctl({"import", file});
+    EXPECT_EQ(imported.exitCode, 0) << imported.out << imported.err;
+    // The second display's monitor refuses the 1080p timing here as there,
+    // and the DMT override goes to both, so both machines now agree.
+    EXPECT_EQ(overridesOf()["DISPLAY1"], first["DISPLAY1"]);
+
+    const CtlResult again = ctl({"import", file, "--dry-run"});
+    EXPECT_EQ(occurrences(again.out, "present on every display"), 2) << again.out;
+}
+
+struct BadFile {
+    const char *name;
+    const char *text;
+    const char *message;
+};
+
+class CtlBadImport : public CtlEndToEnd, public testing::WithParamInterface<BadFile> {};
+
+TEST_P(CtlBadImport, IsRefusedNamingThePlaceAndWritesNothing)
+{
+    const std::string before = shown();
+    const std::string file = dir.write("bad.json", GetParam().text);
+    const CtlResult result = ctl({"import", file});
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_EQ(result.err, file + ": " + GetParam().message + "\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(shown(), before);
+}
+
+#define GOOD_OVERRIDE R"({"width": 1280, "height": 720, "refreshRate": 60, "standard": "cvt"})"
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CtlBadImport,
+    testing::Values(
+        BadFile{"NotJson", "{\"format\": ", "/: not valid JSON"},
+        BadFile{"OtherFormat", R"({"format": "other", "version": 1, "displays": []})",
+                "/format: must be \"drellikctl-overrides\""},
+        BadFile{"UnknownVersion", R"({"format": "drellikctl-overrides", "version": 2, "displays": []})",
+                "/version: unknown schema version 2 (this program reads 1)"},
+        BadFile{"LaterEntryOutOfRange",
+                R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": "DISPLAY1", "overrides": [)"
+                GOOD_OVERRIDE R"(, {"width": 1920, "height": 1080, "refreshRate": 60, "standard": "detailed",
+                 "timing": {"hTotal": 22000, "hDisplay": 1920, "hSyncStart": 2008, "hSyncWidth": 44, "vTotal": 1125,
+                 "vDisplay": 1080, "vSyncStart": 1084, "vSyncWidth": 5, "pixelClockKHz": 148500, "interlaced": false}}]}]})",
+                "/displays/0/overrides/1/timing/hTotal: is out of range (0 to 10000)"},
+        BadFile{"UnknownStandard",
+                R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": "DISPLAY1", "overrides": [)"
+                R"({"width": 1280, "height": 720, "refreshRate": 60, "standard": "vesa"}]}]})",
+                "/displays/0/overrides/0/standard: must be \"cvt\", \"gtf\", \"dmt\" or \"detailed\""},
+        BadFile{"ModeNotOfTheTiming",
+                R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": "DISPLAY2", "overrides": [)"
+                R"({"width": 1920, "height": 1080, "refreshRate": 50, "standard": "detailed",
+                 "timing": {"hTotal": 2200, "hDisplay": 1920, "hSyncStart": 2008, "hSyncWidth": 44, "vTotal": 1125,
+                 "vDisplay": 1080, "vSyncStart": 1084, "vSyncWidth": 5, "pixelClockKHz": 148500, "interlaced": false}}]}]})",
+                "/displays/0/overrides/0: width, height and refreshRate do not match the timing (1920x1080@60)"},
+        BadFile{"MissingMember",
+                R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"overrides": []}]})",
+                "/displays/0/name: is missing"}),
+    [](const testing::TestParamInfo<BadFile> &info) { return std::string(info.param.name); });
+
+} // namespace
