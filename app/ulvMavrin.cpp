@@ -38,7 +38,11 @@ ulvMavrin::ulvMavrin(Qt::WindowFlags flags)
     connect(videoModePanel, &ulvVideoMode::applyMode, this, &ulvMavrin::applyOverride);
     connect(ui->pushButtonRefresh, &QPushButton::released, this, &ulvMavrin::refreshDisplayInfo);
     connect(ui->pushButtonQuit, &QPushButton::released, this, &ulvMavrin::closeApp);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    connect(ui->checkBoxShowTiming, &QCheckBox::checkStateChanged, this, &ulvMavrin::updateModeInformation);
+#else
     connect(ui->checkBoxShowTiming, &QCheckBox::stateChanged, this, &ulvMavrin::updateModeInformation);
+#endif
 }
 
 ulvMavrin::~ulvMavrin()
