@@ -117,8 +117,8 @@ if(UNIX AND NOT APPLE)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DRELLIK_HOMEPAGE}")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    # The forms are drawn for narrow dialog metrics; this face has them.
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+    # The forms are drawn in Wine's Tahoma, their labels only as wide as it needs.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine")
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
     include(CPack)
 endif()

@@ -1,35 +1,91 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing
-# Drellik need. Safe to run again: apt-get skips what is there.
+# Installs the Debian packages that building, running and testing Drellik
+# need, by the names of this machine's release (Debian 12 or 13). Safe to
+# run again: apt-get skips what is there.
+#
+#   scripts/install-deps.sh                      install everything
+#   scripts/install-deps.sh --list SET RELEASE   print the names instead
+#
+# SET is "qt6" (the Qt 6 build and its whole CTest suite, what the Debian 13
+# leg puts in its root) or "all"; RELEASE is a Debian version number.
 set -euo pipefail
 
-packages=(
-    # build
-    build-essential cmake ninja-build pkg-config ccache
-    # Qt 6 first, Qt 5.15 as the alternative
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    qtbase5-dev qtbase5-dev-tools
-    # a sans face with the metrics the forms were drawn for
-    fonts-liberation2
-    # display platform and simulated driver
-    libelf-dev nlohmann-json3-dev libxcvt-dev
-    # drellikctl's command line (header-only, also for the Windows build)
-    libcli11-dev
-    # tests
-    libgtest-dev libgmock-dev edid-decode
-    # fuzzers, sanitizers and memcheck (scripts/test-reliability.sh)
-    clang libclang-rt-14-dev valgrind
-    # a virtual X server for running the window headless, and screenshots
-    xvfb xauth x11-utils imagemagick xdotool
-    # checking the installed desktop entry and metainfo
-    desktop-file-utils appstream
-    # redrawing the program's pictures (resources/make-artwork.py)
-    python3-pil
-    # the Windows cross build and its tests under Wine (scripts/test-windows.sh)
-    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
-    # benchmarks (scripts/bench.sh): timing, instruction counts, peak memory
-    libbenchmark-dev valgrind time
-)
+# The clang runtime (sanitizers, libFuzzer) must match the release's clang.
+clang_runtime() {
+    case $1 in
+        12) echo libclang-rt-14-dev ;;
+        13) echo libclang-rt-19-dev ;;
+        *) echo "Drellik's scripts know Debian 12 and 13, not release '$1'" >&2; return 1 ;;
+    esac
+}
+
+# The Qt 6 build and every test of its CTest suite.
+qt6_packages() {
+    local packages=(
+        # build
+        build-essential cmake ninja-build pkg-config ccache
+        qt6-base-dev qt6-base-dev-tools libgl-dev
+        # Wine's Tahoma, the face the forms were laid out in
+        fonts-wine
+        # display platform and simulated driver
+        libelf-dev nlohmann-json3-dev libxcvt-dev
+        # drellikctl's command line (header-only, also for the Windows build)
+        libcli11-dev
+        # tests
+        libgtest-dev libgmock-dev edid-decode
+        # a virtual X server for running the window headless, and screenshots
+        xvfb xauth x11-utils imagemagick xdotool
+        # checking the installed desktop entry and metainfo
+        desktop-file-utils appstream
+    )
+    printf '%s\n' "${packages[@]}"
+}
+
+# Everything else: the Qt 5.15 build, the reliability, Windows and package
+# legs, benchmarks and artwork.
+other_packages() {
+    local runtime
+    runtime=$(clang_runtime "$1") || return 1
+    local packages=(
+        # Qt 5.15 as the alternative
+        qtbase5-dev qtbase5-dev-tools
+        # fuzzers, sanitizers and memcheck (scripts/test-reliability.sh)
+        clang "$runtime" valgrind
+        # redrawing the program's pictures (resources/make-artwork.py)
+        python3-pil
+        # the Windows build (scripts/windows/install-packages.sh has the same)
+        g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
+        meson dpkg-dev patch xz-utils nsis
+        # its tests under Wine, and its window on the virtual X server
+        wine wine64 xclip
+        # the Debian 13 leg's root (scripts/test-debian13.sh)
+        mmdebstrap
+        # benchmarks (scripts/bench.sh): timing, instruction counts, peak memory
+        libbenchmark-dev time
+    )
+    printf '%s\n' "${packages[@]}"
+}
+
+list_packages() {
+    local set=$1 release=$2
+    qt6_packages
+    case $set in
+        qt6) ;;
+        all) other_packages "$release" ;;
+        *) echo "unknown package set '$set' (qt6 or all)" >&2; return 1 ;;
+    esac
+}
+
+if [ "${1:-}" = --list ]; then
+    [ $# -eq 3 ] || { echo "usage: $0 --list qt6|all RELEASE" >&2; exit 2; }
+    names=$(list_packages "$2" "$3")
+    echo "$names"
+    exit 0
+fi
+
+release=$(. /etc/os-release && echo "${VERSION_ID:-}")
+names=$(list_packages all "$release")
+mapfile -t packages <<<"$names"
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Drellik with Qt 6 and with Qt 5.15 and
-# runs every test of both builds; then the Windows build under Wine, the
-# Debian package, and the fuzzers, sanitizers and Valgrind.
+# runs every test of both builds; then the Qt 6 build on Debian 13, the
+# Windows build under Wine, the Debian package, and the fuzzers, sanitizers
+# and Valgrind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +27,7 @@ build_and_test() {
 
 build_and_test build-qt6 -DDRELLIK_QT_MAJOR_VERSION=6
 build_and_test build-qt5 -DDRELLIK_QT_MAJOR_VERSION=5
+scripts/test-debian13.sh
 scripts/test-windows.sh
 scripts/test-package.sh
 scripts/test-reliability.sh
