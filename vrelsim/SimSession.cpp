@@ -112,6 +112,7 @@ bool SimSession::save(std::string &error)
 
 bool SimSession::reset(std::string &error)
 {
+    version.forget();
     return simDriver.resetState(error) && save(error);
 }
 
