@@ -7,6 +7,7 @@
  * leaves the built-in one. Whatever the driver accepts it must serve
  * without a memory error, and the state it writes it must read back.
  */
+#include "SimBuiltInTopology.h"
 #include "SimDriver.h"
 #include "SimState.h"
 #include "SimTopology.h"

@@ -1,14 +1,9 @@
 #include "SimSession.h"
 
-#include <cerrno>
+#include "SimState.h"
+
 #include <cstdio>
 #include <cstdlib>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 #include <utility>
 
 namespace {
@@ -46,12 +41,31 @@ std::unique_ptr<SimSession> SimSession::open(const std::string &configPath, cons
     return session;
 }
 
+SimDriver &SimSession::driver()
+{
+    version.forget();
+    return simDriver;
+}
+
 bool SimSession::load(CorruptState policy, std::string &error)
 {
-    found = false;
     std::string text;
     std::string reason;
-    switch (readStateFile(path, text, reason)) {
+    const StateFileStatus status = readStateFile(path, version, text, reason);
+    if (status == StateFileStatus::Unchanged)
+        return true;
+    const bool loaded = adoptFile(status, text, reason, policy, error);
+    if (!loaded)
+        version.forget();
+    return loaded;
+}
+
+bool SimSession::adoptFile(StateFileStatus status, const std::string &text, std::string reason, CorruptState policy,
+                           std::string &error)
+{
+    found = false;
+    switch (status) {
+    case StateFileStatus::Unchanged: return true;
     case StateFileStatus::Missing: return simDriver.resetState(error);
     case StateFileStatus::Unreadable:
         if (policy == CorruptState::Refuse) {
@@ -70,6 +84,9 @@ bool SimSession::load(CorruptState policy, std::string &error)
         found = true;
         return true;
     }
+    /* The driver no longer holds what the file says; every later call
+     * must look at the file again, as it did before there was a version. */
+    version.forget();
     if (policy == CorruptState::Refuse) {
         error = "the state file " + path + " is corrupt: " + reason;
         return false;
@@ -87,11 +104,15 @@ bool SimSession::load(CorruptState policy, std::string &error)
 
 bool SimSession::save(std::string &error)
 {
-    return writeStateFileAtomically(path, stateToText(simDriver.state()), error);
+    if (!writeStateFileAtomically(path, stateToText(simDriver.state()), version, error))
+        return false;
+    found = true;
+    return true;
 }
 
 bool SimSession::reset(std::string &error)
 {
+    version.forget();
     return simDriver.resetState(error) && save(error);
 }
 
@@ -104,29 +125,3 @@ int32_t SimSession::injectedFailure(const std::string &entryPoint)
     }
     return 0;
 }
-
-/* The Windows build locks with LockFileEx, in SimStateFilesWindows.cpp. */
-#ifndef _WIN32
-SimStateLock::SimStateLock(const std::string &statePath)
-{
-    const std::string lockPath = statePath + ".lock";
-    if (!ensureStateDirectory(statePath))
-        return;
-    descriptor = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return;
-    while (flock(descriptor, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            close(descriptor);
-            descriptor = -1;
-            return;
-        }
-    }
-}
-
-SimStateLock::~SimStateLock()
-{
-    if (descriptor >= 0)
-        close(descriptor);
-}
-#endif

@@ -1,13 +1,14 @@
 /*
  * One user of the simulated driver: the library inside a process, or the
  * tarnix-vrelsim command. It ties the driver to its configuration and to
- * the state file, which every call reads again so that all processes see
+ * the state file, which every call checks again so that all processes see
  * one driver, and it keeps the call counts that failure injection uses.
  */
 #ifndef VRELSIM_SIMSESSION_H
 #define VRELSIM_SIMSESSION_H
 
 #include "SimDriver.h"
+#include "SimStateFiles.h"
 
 #include <cstdint>
 #include <map>
@@ -32,14 +33,18 @@ public:
     static std::unique_ptr<SimSession> open(const std::string &configPath, const std::string &statePath,
                                             std::string &error);
 
-    SimDriver &driver() { return simDriver; }
+    const SimDriver &driver() const { return simDriver; }
+    /* For a change: the next load then reads the file again, unless the
+     * change is saved. */
+    SimDriver &driver();
     const std::string &statePath() const { return path; }
 
     /* Whether the last load found a state file (else defaults apply). */
     bool stateFileFound() const { return found; }
 
     /* Brings the driver to the state in the file, or to its defaults when
-     * there is none. */
+     * there is none. The file is read only when it is not the version the
+     * driver already holds: the one this session last read or wrote. */
     bool load(CorruptState policy, std::string &error);
     bool save(std::string &error);
     /* Replaces the state file with the defaults of the configuration. */
@@ -50,24 +55,14 @@ public:
     int32_t injectedFailure(const std::string &entryPoint);
 
 private:
+    bool adoptFile(StateFileStatus status, const std::string &text, std::string reason, CorruptState policy,
+                   std::string &error);
+
     SimDriver simDriver;
     std::string path;
     bool found = false;
+    StateFileVersion version;
     std::map<std::string, int64_t> calls;
-};
-
-/* An exclusive lock on the state, beside the state file, held while one
- * process reads, changes and writes it. Best effort: without a lock file
- * the call goes on unlocked. */
-class SimStateLock {
-public:
-    explicit SimStateLock(const std::string &statePath);
-    ~SimStateLock();
-    SimStateLock(const SimStateLock &) = delete;
-    SimStateLock &operator=(const SimStateLock &) = delete;
-
-private:
-    int descriptor = -1;
 };
 
 #endif

@@ -1,27 +1,20 @@
 #include "SimState.h"
 
+#include "SimJsonReader.h"
+
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <utility>
 
 using nlohmann::json;
 
 namespace {
 
 constexpr const char *kFormat = "tarnix-vrelsim state 1";
-constexpr const char *kStateVariable = "TARNIX_VREL_SIM_STATE";
-constexpr const char *kStateSubpath = "/tarnix-vrelsim/state.json";
+constexpr int32_t kMaxPixels = INT16_MAX;
 
 const char *const kTimingKeys[] = {"flags",  "hTotal",   "hDisplay",   "hSyncStart", "hSyncWidth",
                                    "vTotal", "vDisplay", "vSyncStart", "vSyncWidth", "pixelClock"};
@@ -50,28 +43,18 @@ json modeToJson(const SimRunningMode &mode)
                 {"bitsPerPixel", mode.bitsPerPixel}};
 }
 
-/* A member that must be an integer within the given bounds. */
-bool integerMember(const json &object, const char *key, int64_t low, int64_t high, int64_t &value)
+/* The driver writes these members and nothing else, so each is required. */
+DetailedTimingRecord readTiming(const json &value, const std::string &path, std::string &error)
 {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number_integer())
-        return false;
-    value = it->get<int64_t>();
-    return value >= low && value <= high;
-}
-
-bool timingFromJson(const json &object, DetailedTimingRecord &timing)
-{
-    if (!object.is_object() || object.size() != std::size(kTimingKeys))
-        return false;
-    int64_t values[std::size(kTimingKeys)];
+    int32_t values[std::size(kTimingKeys)] = {};
+    SimJsonReader reader(value, path, error);
     for (std::size_t i = 0; i < std::size(kTimingKeys); ++i) {
         const bool unsignedField = i == 0 || i + 1 == std::size(kTimingKeys);
-        if (!integerMember(object, kTimingKeys[i], unsignedField ? 0 : INT16_MIN, unsignedField ? UINT16_MAX : INT16_MAX,
-                           values[i]))
-            return false;
+        reader.readInt(kTimingKeys[i], values[i], true, unsignedField ? 0 : INT16_MIN,
+                       unsignedField ? UINT16_MAX : INT16_MAX);
     }
-    timing = DetailedTimingRecord{};
+    reader.rejectUnknownMembers();
+    DetailedTimingRecord timing{};
     timing.size = kDetailedTimingSize;
     timing.timingFlags = uint16_t(values[0]);
     timing.hTotal = int16_t(values[1]);
@@ -83,133 +66,55 @@ bool timingFromJson(const json &object, DetailedTimingRecord &timing)
     timing.vSyncStart = int16_t(values[7]);
     timing.vSyncWidth = int16_t(values[8]);
     timing.pixelClock = uint16_t(values[9]);
-    return true;
+    return timing;
 }
 
-bool overrideFromJson(const json &object, ModeTimingRecord &record)
+ModeTimingRecord readOverride(const json &value, const std::string &path, std::string &error)
 {
-    if (!object.is_object() || object.size() != 6)
-        return false;
-    int64_t standard = 0, possible = 0, rate = 0, width = 0, height = 0;
-    const bool fields = integerMember(object, "standard", INT32_MIN, INT32_MAX, standard)
-                        && integerMember(object, "possibleStandards", INT32_MIN, INT32_MAX, possible)
-                        && integerMember(object, "refreshRate", INT32_MIN, INT32_MAX, rate)
-                        && integerMember(object, "width", INT32_MIN, INT32_MAX, width)
-                        && integerMember(object, "height", INT32_MIN, INT32_MAX, height);
-    const auto timing = object.find("timing");
-    if (!fields || timing == object.end())
-        return false;
-    record = ModeTimingRecord{};
-    record.timingStandard = int32_t(standard);
-    record.possibleStandards = int32_t(possible);
-    record.refreshRate = int32_t(rate);
-    record.width = int32_t(width);
-    record.height = int32_t(height);
-    return timingFromJson(*timing, record.detailedTiming);
+    ModeTimingRecord record{};
+    SimJsonReader reader(value, path, error);
+    reader.readInt("standard", record.timingStandard, true);
+    reader.readInt("possibleStandards", record.possibleStandards, true);
+    reader.readInt("refreshRate", record.refreshRate, true);
+    reader.readInt("width", record.width, true);
+    reader.readInt("height", record.height, true);
+    if (const json *timing = reader.find("timing", true))
+        record.detailedTiming = readTiming(*timing, reader.member("timing"), error);
+    reader.rejectUnknownMembers();
+    return record;
 }
 
-bool modeFromJson(const json &object, SimRunningMode &mode)
+SimRunningMode readRunningMode(const json &value, const std::string &path, std::string &error)
 {
-    if (!object.is_object() || object.size() != 4)
-        return false;
-    int64_t width = 0, height = 0, bits = 0;
-    const auto rate = object.find("refreshRate");
-    if (!integerMember(object, "width", 1, INT16_MAX, width) || !integerMember(object, "height", 1, INT16_MAX, height)
-        || !integerMember(object, "bitsPerPixel", 1, 64, bits) || rate == object.end() || !rate->is_number())
-        return false;
-    const double hertz = rate->get<double>();
-    if (!std::isfinite(hertz) || hertz <= 0 || hertz > 1000)
-        return false;
-    mode.width = int32_t(width);
-    mode.height = int32_t(height);
-    mode.refreshRate = float(hertz);
-    mode.bitsPerPixel = int32_t(bits);
-    return true;
+    SimRunningMode mode;
+    SimJsonReader reader(value, path, error);
+    reader.readInt("width", mode.width, true, 1, kMaxPixels);
+    reader.readInt("height", mode.height, true, 1, kMaxPixels);
+    double rate = 0;
+    reader.readNumber("refreshRate", rate, true, 0, 1000);
+    if (reader.ok() && rate <= 0)
+        reader.fail(reader.member("refreshRate"), "must be above 0");
+    mode.refreshRate = float(rate);
+    reader.readInt("bitsPerPixel", mode.bitsPerPixel, true, 1, 64);
+    reader.rejectUnknownMembers();
+    return mode;
 }
 
-bool displayFromJson(const json &object, SimDisplayState &display)
+SimDisplayState readDisplay(const json &value, const std::string &path, std::string &error)
 {
-    if (!object.is_object() || object.size() != 4)
-        return false;
-    int64_t adapter = 0, index = 0;
-    const auto mode = object.find("mode");
-    const auto overrides = object.find("overrides");
-    if (!integerMember(object, "adapter", 0, INT32_MAX, adapter) || !integerMember(object, "display", 0, INT32_MAX, index)
-        || mode == object.end() || overrides == object.end() || !overrides->is_array()
-        || overrides->size() > std::size_t(kMaxOverrides))
-        return false;
-    display.adapterIndex = int32_t(adapter);
-    display.displayIndex = int32_t(index);
-    if (!modeFromJson(*mode, display.mode))
-        return false;
-    display.overrides.clear();
-    for (const json &entry : *overrides) {
-        ModeTimingRecord record;
-        if (!overrideFromJson(entry, record))
-            return false;
-        display.overrides.push_back(record);
-    }
-    return true;
+    SimDisplayState display;
+    SimJsonReader reader(value, path, error);
+    reader.readInt("adapter", display.adapterIndex, true, 0, INT32_MAX);
+    reader.readInt("display", display.displayIndex, true, 0, INT32_MAX);
+    if (const json *mode = reader.find("mode", true))
+        display.mode = readRunningMode(*mode, reader.member("mode"), error);
+    const json *overrides = reader.readArray("overrides", true);
+    if (overrides && overrides->size() > std::size_t(kMaxOverrides))
+        reader.fail(reader.member("overrides"), "holds more than " + std::to_string(kMaxOverrides));
+    readList(reader, "overrides", display.overrides, error, readOverride);
+    reader.rejectUnknownMembers();
+    return display;
 }
-
-/* The state file's own I/O; the Windows build has it in SimStateFilesWindows.cpp. */
-#ifndef _WIN32
-std::string homeDirectory()
-{
-    if (const char *home = std::getenv("HOME"); home && home[0] == '/')
-        return home;
-    struct passwd entry;
-    struct passwd *found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir
-        && found->pw_dir[0] == '/')
-        return found->pw_dir;
-    return std::string();
-}
-
-std::string directoryOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-/* mkdir -p, private to the user: the state is the user's own. */
-bool makeDirectories(const std::string &directory)
-{
-    struct stat status;
-    if (stat(directory.c_str(), &status) == 0)
-        return S_ISDIR(status.st_mode);
-    const std::string parent = directoryOf(directory);
-    if (parent != directory && !makeDirectories(parent))
-        return false;
-    return mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool writeAll(int descriptor, const std::string &text)
-{
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        written += std::size_t(count);
-    }
-    return true;
-}
-
-void syncDirectory(const std::string &directory)
-{
-    const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        fsync(descriptor);
-        close(descriptor);
-    }
-}
-#endif
 
 } // namespace
 
@@ -244,6 +149,7 @@ std::string stateToText(const SimState &state)
 
 bool stateFromText(const std::string &text, SimState &state, std::string &error)
 {
+    error.clear();
     const json document = json::parse(text, nullptr, false);
     if (document.is_discarded()) {
         error = "not valid JSON";
@@ -254,100 +160,19 @@ bool stateFromText(const std::string &text, SimState &state, std::string &error)
         error = "not a tarnix-vrelsim state file";
         return false;
     }
-    const auto displays = document.find("displays");
-    if (displays == document.end() || !displays->is_array()) {
-        error = "no display list";
-        return false;
-    }
+    /* Other members at the top are let be, as they always were: refusing
+     * them would set every override the user wrote aside. */
+    SimJsonReader reader(document, "state", error);
     SimState result;
-    for (const json &entry : *displays) {
-        SimDisplayState display;
-        if (!displayFromJson(entry, display)) {
-            error = "a malformed display entry";
-            return false;
-        }
-        if (result.find(display.adapterIndex, display.displayIndex)) {
-            error = "a display listed twice";
-            return false;
-        }
-        result.displays.push_back(display);
+    if (reader.readArray("displays", true))
+        readList(reader, "displays", result.displays, error, readDisplay);
+    for (std::size_t i = 0; error.empty() && i < result.displays.size(); ++i) {
+        const SimDisplayState &display = result.displays[i];
+        if (result.find(display.adapterIndex, display.displayIndex) != &display)
+            reader.fail(indexedPath(reader.member("displays"), i), "lists a display a second time");
     }
+    if (!error.empty())
+        return false;
     state = std::move(result);
     return true;
 }
-
-#ifndef _WIN32
-std::string defaultStatePath()
-{
-    if (const char *path = std::getenv(kStateVariable); path && path[0])
-        return path;
-    if (const char *stateHome = std::getenv("XDG_STATE_HOME"); stateHome && stateHome[0] == '/')
-        return std::string(stateHome) + kStateSubpath;
-    const std::string home = homeDirectory();
-    return home.empty() ? std::string() : home + "/.local/state" + kStateSubpath;
-}
-
-StateFileStatus readStateFile(const std::string &path, std::string &text, std::string &error)
-{
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        if (errno == ENOENT)
-            return StateFileStatus::Missing;
-        error = std::strerror(errno);
-        return StateFileStatus::Unreadable;
-    }
-    text.clear();
-    char buffer[8192];
-    for (;;) {
-        const ssize_t count = read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            error = std::strerror(errno);
-            close(descriptor);
-            return StateFileStatus::Unreadable;
-        }
-        if (count == 0)
-            break;
-        text.append(buffer, std::size_t(count));
-    }
-    close(descriptor);
-    return StateFileStatus::Read;
-}
-
-bool writeStateFileAtomically(const std::string &path, const std::string &text, std::string &error)
-{
-    const std::string directory = directoryOf(path);
-    if (!makeDirectories(directory)) {
-        error = "cannot create the directory " + directory + ": " + std::strerror(errno);
-        return false;
-    }
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = mkostemp(&temporary[0], O_CLOEXEC);
-    if (descriptor < 0) {
-        error = "cannot create a file beside " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = writeAll(descriptor, text) && fsync(descriptor) == 0;
-    const int savedErrno = errno;
-    const bool closed = close(descriptor) == 0;
-    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(written && closed ? errno : savedErrno);
-        unlink(temporary.c_str());
-        return false;
-    }
-    syncDirectory(directory);
-    return true;
-}
-
-bool ensureStateDirectory(const std::string &path)
-{
-    return makeDirectories(directoryOf(path));
-}
-
-bool setStateFileAside(const std::string &path, std::string &asidePath)
-{
-    asidePath = path + ".corrupt";
-    return rename(path.c_str(), asidePath.c_str()) == 0;
-}
-#endif

@@ -1,13 +1,12 @@
 /*
  * What the simulated driver keeps between processes, as a real driver
  * keeps it in its registry: each display's running mode and its override
- * list. Written in full after every change, atomically, so that a crash
- * at any moment leaves either the old or the new file.
+ * list, and its text in the state file (SimStateFiles.h).
  */
 #ifndef VRELSIM_SIMSTATE_H
 #define VRELSIM_SIMSTATE_H
 
-#include "SimTopology.h"
+#include "SimModes.h"
 #include "VrelInterface.h"
 
 #include <cstdint>
@@ -30,33 +29,9 @@ struct SimState {
 
 std::string stateToText(const SimState &state);
 
-/* False with a reason when the text is not a state document; the values
- * are checked against the topology by the driver, not here. */
+/* False with a reason naming the offending member when the text is not a
+ * state document; the values are checked against the topology by the
+ * driver, not here. */
 bool stateFromText(const std::string &text, SimState &state, std::string &error);
-
-/* The state file: TARNIX_VREL_SIM_STATE, else tarnix-vrelsim/state.json
- * under $XDG_STATE_HOME, else under ~/.local/state. Empty when there is
- * no home to put it in. */
-std::string defaultStatePath();
-
-enum class StateFileStatus {
-    Read,
-    Missing,
-    Unreadable,
-};
-
-StateFileStatus readStateFile(const std::string &path, std::string &text, std::string &error);
-
-/* Temporary file in the same directory, flushed and synced, renamed over
- * the old file, and the directory synced, so the rename itself survives
- * a crash. Creates the directory when it is missing. */
-bool writeStateFileAtomically(const std::string &path, const std::string &text, std::string &error);
-
-/* Creates the directory the state file goes in, private to the user. */
-bool ensureStateDirectory(const std::string &path);
-
-/* Moves a bad state file to <path>.corrupt so that it can be looked at
- * and the driver starts again from its defaults. */
-bool setStateFileAside(const std::string &path, std::string &asidePath);
 
 #endif

@@ -1,14 +1,13 @@
 /*
- * The state file and its lock on Windows, with the same guarantees as the
- * POSIX code in SimState.cpp and SimSession.cpp: the whole file replaced
- * in one rename after its data reached the disk, and one process at a
- * time between reading the state and writing it back.
+ * The state file and its lock on Windows, with the same guarantees as
+ * SimStateFilesPosix.cpp: the whole file replaced in one rename after its
+ * data reached the disk, and one process at a time between reading the
+ * state and writing it back.
  *
  * The file is TARNIX_VREL_SIM_STATE, else tarnix-vrelsim\state.json under
  * the user's local application data.
  */
-#include "SimSession.h"
-#include "SimState.h"
+#include "SimStateFiles.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -24,6 +23,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -78,6 +78,41 @@ struct FileHandle {
     }
 };
 
+/* NTFS numbers a file with its record and that record's use count, so a
+ * file index is not given again to a later file as an inode number can
+ * be: no file needs to be held open for the identity to stay sound. */
+StateFileIdentity identityOf(HANDLE file, bool &found)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    StateFileIdentity identity;
+    found = GetFileInformationByHandle(file, &information) != 0;
+    if (!found)
+        return identity;
+    identity.exists = true;
+    identity.device = information.dwVolumeSerialNumber;
+    identity.file = (uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    identity.size = (uint64_t(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    identity.modified = int64_t((uint64_t(information.ftLastWriteTime.dwHighDateTime) << 32)
+                                | information.ftLastWriteTime.dwLowDateTime);
+    return identity;
+}
+
+bool readAll(HANDLE file, std::string &text, std::string &error)
+{
+    text.clear();
+    char buffer[8192];
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) {
+            error = lastErrorText();
+            return false;
+        }
+        if (count == 0)
+            return true;
+        text.append(buffer, count);
+    }
+}
+
 bool writeAll(HANDLE file, const std::string &text)
 {
     std::size_t written = 0;
@@ -102,35 +137,69 @@ std::string defaultStatePath()
     return std::string();
 }
 
-StateFileStatus readStateFile(const std::string &path, std::string &text, std::string &error)
+void StateFileVersion::remember(const StateFileIdentity &identity, int)
+{
+    known = true;
+    current = identity;
+}
+
+void StateFileVersion::forget()
+{
+    known = false;
+}
+
+StateFileStatus readStateFile(const std::string &path, StateFileVersion &version, std::string &text,
+                              std::string &error)
 {
     FileHandle file;
     file.handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file.handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+            const StateFileIdentity absent;
+            if (version.is(absent))
+                return StateFileStatus::Unchanged;
+            version.remember(absent, -1);
             return StateFileStatus::Missing;
+        }
         error = lastErrorText();
+        version.forget();
         return StateFileStatus::Unreadable;
     }
-    text.clear();
-    char buffer[8192];
-    for (;;) {
-        DWORD count = 0;
-        if (!ReadFile(file.handle, buffer, sizeof buffer, &count, nullptr)) {
-            error = lastErrorText();
-            return StateFileStatus::Unreadable;
-        }
-        if (count == 0)
-            break;
-        text.append(buffer, count);
+    bool found = false;
+    const StateFileIdentity identity = identityOf(file.handle, found);
+    if (found && version.is(identity))
+        return StateFileStatus::Unchanged;
+    if (!readAll(file.handle, text, error)) {
+        version.forget();
+        return StateFileStatus::Unreadable;
     }
+    if (found)
+        version.remember(identity, -1);
+    else
+        version.forget();
     return StateFileStatus::Read;
 }
 
-bool writeStateFileAtomically(const std::string &path, const std::string &text, std::string &error)
+/* The identity the file has under its own name, if it is still the file
+ * written: the last write time is settled only once the handle is closed. */
+void rememberWritten(const std::string &path, const StateFileIdentity &written, StateFileVersion &version)
 {
+    FileHandle file;
+    file.handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool found = false;
+    const StateFileIdentity identity =
+        file.handle == INVALID_HANDLE_VALUE ? StateFileIdentity() : identityOf(file.handle, found);
+    if (found && identity.device == written.device && identity.file == written.file)
+        version.remember(identity, -1);
+}
+
+bool writeStateFileAtomically(const std::string &path, const std::string &text, StateFileVersion &version,
+                              std::string &error)
+{
+    version.forget();
     const std::string directory = directoryOf(path);
     if (!makeDirectories(directory)) {
         error = "cannot create the directory " + directory + ": " + lastErrorText();
@@ -144,7 +213,9 @@ bool writeStateFileAtomically(const std::string &path, const std::string &text, 
         error = "cannot create a file beside " + path + ": " + lastErrorText();
         return false;
     }
+    bool identified = false;
     const bool written = writeAll(file.handle, text) && FlushFileBuffers(file.handle);
+    const StateFileIdentity identity = written ? identityOf(file.handle, identified) : StateFileIdentity();
     const bool closed = file.close();
     if (!written || !closed
         || !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -152,6 +223,8 @@ bool writeStateFileAtomically(const std::string &path, const std::string &text, 
         DeleteFileA(temporary.c_str());
         return false;
     }
+    if (identified)
+        rememberWritten(path, identity, version);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "SimTopology.h"
 
+#include "SimBuiltInTopology.h"
+#include "SimJsonReader.h"
 #include "SimTiming.h"
 
 #include <nlohmann/json.hpp>
@@ -7,7 +9,6 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
-#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -23,146 +24,12 @@ constexpr const char *kEntryPointNames[] = {
         "Vrel_Posix_DisplaySettings_Get",
 };
 
-/* Reads one JSON object member by member, remembering the first error
- * with the path of the member that caused it. Unknown members are errors:
- * a misspelt key would otherwise be ignored without a word. */
-class ObjectReader {
-public:
-    ObjectReader(const json &object, std::string path, std::string &error)
-        : object(object), path(std::move(path)), error(error)
-    {
-        if (!object.is_object())
-            fail(this->path, "must be an object");
-    }
-
-    bool ok() const { return error.empty(); }
-
-    void fail(const std::string &where, const std::string &what)
-    {
-        if (error.empty())
-            error = where + ": " + what;
-    }
-
-    std::string member(const char *key) const { return path + "." + key; }
-
-    const json *find(const char *key, bool required)
-    {
-        if (!ok() || !object.is_object())
-            return nullptr;
-        known.insert(key);
-        const auto it = object.find(key);
-        if (it == object.end()) {
-            if (required)
-                fail(member(key), "is missing");
-            return nullptr;
-        }
-        return &*it;
-    }
-
-    void readInt(const char *key, int32_t &out, bool required, int64_t low = INT32_MIN, int64_t high = INT32_MAX)
-    {
-        const json *value = find(key, required);
-        if (!value)
-            return;
-        if (!value->is_number_integer()) {
-            fail(member(key), "must be an integer");
-            return;
-        }
-        const int64_t number = value->get<int64_t>();
-        if (number < low || number > high) {
-            fail(member(key), "must lie between " + std::to_string(low) + " and " + std::to_string(high));
-            return;
-        }
-        out = int32_t(number);
-    }
-
-    void readNumber(const char *key, double &out, bool required, double low, double high)
-    {
-        const json *value = find(key, required);
-        if (!value)
-            return;
-        if (!value->is_number()) {
-            fail(member(key), "must be a number");
-            return;
-        }
-        const double number = value->get<double>();
-        if (!std::isfinite(number) || number < low || number > high) {
-            fail(member(key), "must lie between " + std::to_string(low) + " and " + std::to_string(high));
-            return;
-        }
-        out = number;
-    }
-
-    void readBool(const char *key, bool &out, bool required)
-    {
-        const json *value = find(key, required);
-        if (!value)
-            return;
-        if (!value->is_boolean())
-            fail(member(key), "must be true or false");
-        else
-            out = value->get<bool>();
-    }
-
-    void readText(const char *key, std::string &out, bool required, std::size_t room)
-    {
-        const json *value = find(key, required);
-        if (!value)
-            return;
-        if (!value->is_string()) {
-            fail(member(key), "must be a string");
-            return;
-        }
-        const std::string text = value->get<std::string>();
-        /* The record field needs room for the terminating NUL. */
-        if (text.size() >= room) {
-            fail(member(key), "is longer than " + std::to_string(room - 1) + " bytes");
-            return;
-        }
-        out = text;
-    }
-
-    const json *readArray(const char *key, bool required)
-    {
-        const json *value = find(key, required);
-        if (value && !value->is_array()) {
-            fail(member(key), "must be an array");
-            return nullptr;
-        }
-        return value;
-    }
-
-    /* Called last: every member must have been asked for. */
-    void rejectUnknownMembers()
-    {
-        if (!ok() || !object.is_object())
-            return;
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (!known.count(it.key())) {
-                fail(member(it.key().c_str()), "is not a known member");
-                return;
-            }
-        }
-    }
-
-private:
-    const json &object;
-    std::string path;
-    std::string &error;
-    std::set<std::string> known;
-};
-
-std::string indexed(const std::string &path, std::size_t index)
-{
-    return path + "[" + std::to_string(index) + "]";
-}
-
 constexpr int32_t kMaxPixels = 32767;
 
 SimMode readMode(const json &value, const std::string &path, std::string &error)
 {
     SimMode mode;
-    ObjectReader reader(value, path, error);
+    SimJsonReader reader(value, path, error);
     reader.readInt("width", mode.width, true, 1, kMaxPixels);
     reader.readInt("height", mode.height, true, 1, kMaxPixels);
     reader.readInt("refreshRate", mode.refreshRate, true, 1, 1000);
@@ -173,7 +40,7 @@ SimMode readMode(const json &value, const std::string &path, std::string &error)
 SimRunningMode readRunningMode(const json &value, const std::string &path, std::string &error)
 {
     SimRunningMode mode;
-    ObjectReader reader(value, path, error);
+    SimJsonReader reader(value, path, error);
     reader.readInt("width", mode.width, true, 1, kMaxPixels);
     reader.readInt("height", mode.height, true, 1, kMaxPixels);
     double rate = 0;
@@ -184,7 +51,7 @@ SimRunningMode readRunningMode(const json &value, const std::string &path, std::
     return mode;
 }
 
-void readRange(ObjectReader &limits, const char *key, double &low, double &high)
+void readRange(SimJsonReader &limits, const char *key, double &low, double &high)
 {
     const json *range = limits.readArray(key, false);
     if (!range)
@@ -203,7 +70,7 @@ void readRange(ObjectReader &limits, const char *key, double &low, double &high)
 SimRangeLimits readLimits(const json &value, const std::string &path, std::string &error)
 {
     SimRangeLimits limits;
-    ObjectReader reader(value, path, error);
+    SimJsonReader reader(value, path, error);
     readRange(reader, "verticalHz", limits.minVerticalHz, limits.maxVerticalHz);
     readRange(reader, "horizontalKHz", limits.minHorizontalKHz, limits.maxHorizontalKHz);
     reader.readNumber("maxPixelClockMHz", limits.maxPixelClockMHz, false, 1, 10000);
@@ -228,7 +95,7 @@ bool standardCode(const std::string &name, int32_t &code)
 bool readDetailedTiming(const json &value, const std::string &path, std::string &error, ModeTimingRecord &record)
 {
     SimTiming timing;
-    ObjectReader reader(value, path, error);
+    SimJsonReader reader(value, path, error);
     reader.readInt("hTotal", timing.hTotal, true, 1, kMaxPixels);
     reader.readInt("hDisplay", timing.hDisplay, true, 1, kMaxPixels);
     reader.readInt("hSyncStart", timing.hSyncStart, true, 1, kMaxPixels);
@@ -259,7 +126,7 @@ SimInitialOverride readOverride(const json &value, const std::string &path, std:
     SimInitialOverride entry;
     ModeTimingRecord &record = entry.record;
     record.detailedTiming.size = kDetailedTimingSize;
-    ObjectReader reader(value, path, error);
+    SimJsonReader reader(value, path, error);
     std::string standard;
     reader.readText("standard", standard, true, 16);
     if (reader.ok() && !standardCode(standard, record.timingStandard))
@@ -279,7 +146,7 @@ SimInitialOverride readOverride(const json &value, const std::string &path, std:
     return entry;
 }
 
-bool readStateBits(ObjectReader &reader, uint32_t &bits)
+bool readStateBits(SimJsonReader &reader, uint32_t &bits)
 {
     const json *state = reader.readArray("state", false);
     if (!state)
@@ -298,20 +165,10 @@ bool readStateBits(ObjectReader &reader, uint32_t &bits)
     return true;
 }
 
-template<typename Item, typename ReadItem>
-void readList(ObjectReader &reader, const char *key, std::vector<Item> &items, std::string &error, ReadItem read)
-{
-    const json *list = reader.readArray(key, false);
-    if (!list)
-        return;
-    for (std::size_t i = 0; i < list->size() && error.empty(); ++i)
-        items.push_back(read((*list)[i], indexed(reader.member(key), i), error));
-}
-
 SimRateReadBack readReadBack(const json &value, const std::string &path, std::string &error)
 {
     SimRateReadBack readBack;
-    ObjectReader reader(value, path, error);
+    SimJsonReader reader(value, path, error);
     reader.readInt("asked", readBack.asked, true, 1, 1000);
     double runs = 0;
     reader.readNumber("runs", runs, true, 1, 1000);
@@ -326,7 +183,7 @@ SimDisplay readDisplay(const json &value, const std::string &path, std::string &
     SimDisplay display;
     display.displayIndex = defaultIndex;
     display.recordAdapterIndex = adapterIndex;
-    ObjectReader reader(value, path, error);
+    SimJsonReader reader(value, path, error);
     reader.readInt("index", display.displayIndex, false, 0, INT32_MAX);
     reader.readInt("recordAdapterIndex", display.recordAdapterIndex, false);
     reader.readText("monitorName", display.monitorName, false, sizeof(DisplayRecord::monitorName));
@@ -349,14 +206,14 @@ SimAdapter readAdapter(const json &value, const std::string &path, std::string &
 {
     SimAdapter adapter;
     adapter.adapterIndex = defaultIndex;
-    ObjectReader reader(value, path, error);
+    SimJsonReader reader(value, path, error);
     reader.readInt("index", adapter.adapterIndex, false, 0, INT32_MAX);
     reader.readText("name", adapter.name, true, sizeof(AdapterRecord::adapterName));
     reader.readText("deviceName", adapter.deviceName, true, sizeof(AdapterRecord::deviceName));
     reader.readBool("active", adapter.active, false);
     const json *displays = reader.readArray("displays", false);
     for (std::size_t i = 0; displays && i < displays->size() && error.empty(); ++i) {
-        adapter.displays.push_back(readDisplay((*displays)[i], indexed(reader.member("displays"), i), error,
+        adapter.displays.push_back(readDisplay((*displays)[i], indexedPath(reader.member("displays"), i), error,
                                                adapter.adapterIndex, nextDisplayIndex));
         /* After the highest index there is none left to give: a display
          * without one then repeats it, which the uniqueness check refuses. */
@@ -370,7 +227,7 @@ SimAdapter readAdapter(const json &value, const std::string &path, std::string &
 SimFailure readFailure(const json &value, const std::string &path, std::string &error)
 {
     SimFailure failure;
-    ObjectReader reader(value, path, error);
+    SimJsonReader reader(value, path, error);
     reader.readText("entryPoint", failure.entryPoint, true, 64);
     reader.readInt("code", failure.code, true);
     reader.readInt("fromCall", failure.fromCall, false, 1, INT32_MAX);
@@ -400,29 +257,6 @@ bool checkUniqueIndexes(const SimTopology &topology, std::string &error)
         }
     }
     return true;
-}
-
-SimDisplay defaultDisplay(int32_t adapterIndex, int32_t displayIndex, const char *monitor, SimRunningMode mode,
-                          std::initializer_list<SimMode> modes, SimRangeLimits limits)
-{
-    SimDisplay display;
-    display.displayIndex = displayIndex;
-    display.recordAdapterIndex = adapterIndex;
-    display.monitorName = monitor;
-    display.initialMode = mode;
-    display.supportedModes = modes;
-    display.limits = limits;
-    return display;
-}
-
-SimAdapter defaultAdapter(int32_t index, const char *deviceName, bool active)
-{
-    SimAdapter adapter;
-    adapter.adapterIndex = index;
-    adapter.active = active;
-    adapter.name = "Tarnix Quen Workstation Adapter";
-    adapter.deviceName = deviceName;
-    return adapter;
 }
 
 } // namespace
@@ -457,45 +291,6 @@ bool isEntryPointName(const std::string &name)
     return false;
 }
 
-SimTopology defaultTopology()
-{
-    SimTopology topology;
-
-    SimAdapter first = defaultAdapter(0, "\\\\.\\DISPLAY1", true);
-    first.displays.push_back(defaultDisplay(0, 0, "Orvane VX2710", {1920, 1200, 60.0f, 32},
-                                            {{640, 480, 60},
-                                             {800, 600, 60},
-                                             {1024, 768, 60},
-                                             {1024, 768, 75},
-                                             {1280, 720, 60},
-                                             {1280, 1024, 60},
-                                             {1280, 1024, 75},
-                                             {1600, 1200, 60},
-                                             {1680, 1050, 60},
-                                             {1920, 1080, 60},
-                                             {1920, 1200, 60}},
-                                            {48, 85, 30, 94, 250}));
-
-    SimAdapter second = defaultAdapter(1, "\\\\.\\DISPLAY2", true);
-    second.displays.push_back(defaultDisplay(1, 1, "Orvane VX1905", {1280, 1024, 60.0f, 32},
-                                             {{640, 480, 60},
-                                              {640, 480, 75},
-                                              {800, 600, 60},
-                                              {800, 600, 75},
-                                              {1024, 768, 60},
-                                              {1024, 768, 75},
-                                              {1152, 864, 75},
-                                              {1280, 1024, 60},
-                                              {1280, 1024, 75}},
-                                             {50, 76, 30, 82, 140}));
-
-    topology.adapters.push_back(first);
-    topology.adapters.push_back(second);
-    topology.adapters.push_back(defaultAdapter(2, "\\\\.\\DISPLAY3", false));
-    topology.adapters.push_back(defaultAdapter(3, "\\\\.\\DISPLAY4", false));
-    return topology;
-}
-
 bool parseTopology(const std::string &text, SimTopology &topology, std::string &error)
 {
     error.clear();
@@ -506,12 +301,12 @@ bool parseTopology(const std::string &text, SimTopology &topology, std::string &
     }
 
     SimTopology result;
-    ObjectReader reader(document, "config", error);
+    SimJsonReader reader(document, "config", error);
     const json *adapters = reader.readArray("adapters", true);
     int32_t nextDisplayIndex = 0;
     for (std::size_t i = 0; adapters && i < adapters->size() && error.empty(); ++i) {
         result.adapters.push_back(
-            readAdapter((*adapters)[i], indexed("config.adapters", i), error, int32_t(i), nextDisplayIndex));
+            readAdapter((*adapters)[i], indexedPath("config.adapters", i), error, int32_t(i), nextDisplayIndex));
     }
     readList(reader, "failures", result.failures, error, readFailure);
     reader.rejectUnknownMembers();

@@ -2,35 +2,18 @@
  * What the simulated driver drives: adapters, their displays and monitors,
  * the modes each monitor supports, its range limits, and the failures a
  * test or a demo wants injected. Read from the JSON file named by
- * TARNIX_VREL_SIM_CONFIG, or the built-in workstation card without it.
+ * TARNIX_VREL_SIM_CONFIG, or the built-in workstation card without it
+ * (SimBuiltInTopology.h).
  */
 #ifndef VRELSIM_SIMTOPOLOGY_H
 #define VRELSIM_SIMTOPOLOGY_H
 
+#include "SimModes.h"
 #include "VrelInterface.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct SimMode {
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t refreshRate = 0;
-    bool operator==(const SimMode &other) const
-    {
-        return width == other.width && height == other.height && refreshRate == other.refreshRate;
-    }
-};
-
-/* The mode a display runs: the rate is what the hardware really runs,
- * which may differ from the rate asked for (59.94 for 60). */
-struct SimRunningMode {
-    int32_t width = 0;
-    int32_t height = 0;
-    float refreshRate = 0.0f;
-    int32_t bitsPerPixel = 32;
-};
 
 /* A rate the display runs differently from the rate asked for. */
 struct SimRateReadBack {
@@ -89,10 +72,6 @@ struct SimTopology {
     const SimAdapter *adapter(int32_t adapterIndex) const;
     const SimDisplay *display(int32_t adapterIndex, int32_t displayIndex) const;
 };
-
-/* The built-in card: two active heads of one workstation adapter, each
- * with one monitor, and two inactive adapter records. */
-SimTopology defaultTopology();
 
 /* Parses a configuration document. On failure returns false with a
  * message naming the offending member. */

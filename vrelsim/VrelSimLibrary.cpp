@@ -17,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -36,8 +37,12 @@ enum class Access {
     Changes,
 };
 
-template<typename Operation>
-int32_t callDriver(const char *entryPoint, Access access, Operation operation) noexcept
+/* A read sees the driver as const, so that the state the session keeps
+ * between calls is the file's for as long as the file is unchanged; a
+ * change takes the driver from the session, which then reads the file
+ * again unless the change is saved. */
+template<Access access, typename Operation>
+int32_t callDriver(const char *entryPoint, Operation operation) noexcept
 {
     try {
         std::lock_guard<std::mutex> lock(contextMutex);
@@ -51,12 +56,16 @@ int32_t callDriver(const char *entryPoint, Access access, Operation operation) n
             std::fprintf(stderr, "tarnix-vrelsim: %s\n", error.c_str());
             return SimStateUnavailable;
         }
-        const int32_t result = operation(session->driver());
-        if (access == Access::Changes && result == SimOk && !session->save(error)) {
-            std::fprintf(stderr, "tarnix-vrelsim: %s\n", error.c_str());
-            return SimStateUnavailable;
+        if constexpr (access == Access::Reads) {
+            return operation(std::as_const(*session).driver());
+        } else {
+            const int32_t result = operation(session->driver());
+            if (result == SimOk && !session->save(error)) {
+                std::fprintf(stderr, "tarnix-vrelsim: %s\n", error.c_str());
+                return SimStateUnavailable;
+            }
+            return result;
         }
-        return result;
     } catch (const std::bad_alloc &) {
         return SimOutOfMemory;
     } catch (...) {
@@ -131,7 +140,7 @@ VRELSIM_EXPORT int32_t Vrel_Main_Control_Destroy(void)
 
 VRELSIM_EXPORT int32_t Vrel_Adapter_NumberOfAdapters_Get(int32_t *count)
 {
-    return callDriver(__func__, Access::Reads, [&](SimDriver &driver) -> int32_t {
+    return callDriver<Access::Reads>(__func__, [&](const SimDriver &driver) -> int32_t {
         if (!count)
             return SimBadArgument;
         *count = driver.adapterCount();
@@ -141,7 +150,7 @@ VRELSIM_EXPORT int32_t Vrel_Adapter_NumberOfAdapters_Get(int32_t *count)
 
 VRELSIM_EXPORT int32_t Vrel_Adapter_Active_Get(int32_t adapterIndex, int32_t *active)
 {
-    return callDriver(__func__, Access::Reads, [&](SimDriver &driver) -> int32_t {
+    return callDriver<Access::Reads>(__func__, [&](const SimDriver &driver) -> int32_t {
         if (!active)
             return SimBadArgument;
         return driver.adapterActive(adapterIndex, *active);
@@ -150,15 +159,15 @@ VRELSIM_EXPORT int32_t Vrel_Adapter_Active_Get(int32_t adapterIndex, int32_t *ac
 
 VRELSIM_EXPORT int32_t Vrel_Adapter_AdapterInfo_Get(AdapterRecord *buffer, int32_t bufferSize)
 {
-    return callDriver(__func__, Access::Reads,
-                      [&](SimDriver &driver) { return driver.adapterRecords(buffer, bufferSize); });
+    return callDriver<Access::Reads>(__func__,
+                                     [&](const SimDriver &driver) { return driver.adapterRecords(buffer, bufferSize); });
 }
 
 VRELSIM_EXPORT int32_t Vrel_Display_DisplayInfo_Get(int32_t adapterIndex, int32_t *count, DisplayRecord **list,
                                                     int32_t forceDetect)
 {
     (void)forceDetect;
-    return callDriver(__func__, Access::Reads, [&](SimDriver &driver) -> int32_t {
+    return callDriver<Access::Reads>(__func__, [&](const SimDriver &driver) -> int32_t {
         if (!count || !list)
             return SimBadArgument;
         *count = 0;
@@ -173,7 +182,7 @@ VRELSIM_EXPORT int32_t Vrel_Display_DisplayInfo_Get(int32_t adapterIndex, int32_
 #ifndef VRELSIM_OMIT_POSITION_GET
 VRELSIM_EXPORT int32_t Vrel_Display_Position_Get(int32_t adapterIndex, int32_t displayIndex, int32_t *x, int32_t *y)
 {
-    return callDriver(__func__, Access::Reads, [&](SimDriver &driver) -> int32_t {
+    return callDriver<Access::Reads>(__func__, [&](const SimDriver &driver) -> int32_t {
         if (!x || !y)
             return SimBadArgument;
         return driver.position(adapterIndex, displayIndex, *x, *y);
@@ -184,7 +193,7 @@ VRELSIM_EXPORT int32_t Vrel_Display_Position_Get(int32_t adapterIndex, int32_t d
 VRELSIM_EXPORT int32_t Vrel_Display_ModeTimingOverride_Get(int32_t adapterIndex, int32_t displayIndex,
                                                            ModeQueryRecord *mode, ModeTimingRecord *timing)
 {
-    return callDriver(__func__, Access::Reads, [&](SimDriver &driver) -> int32_t {
+    return callDriver<Access::Reads>(__func__, [&](const SimDriver &driver) -> int32_t {
         if (!mode || !timing)
             return SimBadArgument;
         ModeTimingRecord answer;
@@ -199,7 +208,7 @@ VRELSIM_EXPORT int32_t Vrel_Display_ModeTimingOverride_Set(int32_t adapterIndex,
                                                            ModeTimingRecord *timing, int32_t forceUpdate)
 {
     (void)forceUpdate;
-    return callDriver(__func__, Access::Changes, [&](SimDriver &driver) -> int32_t {
+    return callDriver<Access::Changes>(__func__, [&](SimDriver &driver) -> int32_t {
         if (!timing)
             return SimBadArgument;
         return driver.setOverride(adapterIndex, displayIndex, *timing);
@@ -210,7 +219,7 @@ VRELSIM_EXPORT int32_t Vrel_Display_ModeTimingOverrideList_Get(int32_t adapterIn
                                                                int32_t maxCount, ModeTimingRecord *buffer,
                                                                int32_t *count)
 {
-    return callDriver(__func__, Access::Reads, [&](SimDriver &driver) -> int32_t {
+    return callDriver<Access::Reads>(__func__, [&](const SimDriver &driver) -> int32_t {
         if (!count || maxCount < 0 || (maxCount > 0 && !buffer))
             return SimBadArgument;
         std::vector<ModeTimingRecord> records;
@@ -227,7 +236,7 @@ VRELSIM_EXPORT int32_t Vrel_Display_ModeTimingOverrideList_Get(int32_t adapterIn
 VRELSIM_EXPORT int32_t Vrel_Display_Modes_Get(int32_t adapterIndex, int32_t displayIndex, int32_t *count,
                                               ModeRecord **list)
 {
-    return callDriver(__func__, Access::Reads, [&](SimDriver &driver) -> int32_t {
+    return callDriver<Access::Reads>(__func__, [&](const SimDriver &driver) -> int32_t {
         if (!count || !list)
             return SimBadArgument;
         *count = 0;
@@ -242,7 +251,7 @@ VRELSIM_EXPORT int32_t Vrel_Display_Modes_Get(int32_t adapterIndex, int32_t disp
 VRELSIM_EXPORT int32_t Vrel_Display_Modes_Set(int32_t adapterIndex, int32_t displayIndex, int32_t count,
                                               ModeRecord *list)
 {
-    return callDriver(__func__, Access::Changes, [&](SimDriver &driver) -> int32_t {
+    return callDriver<Access::Changes>(__func__, [&](SimDriver &driver) -> int32_t {
         if (count < 1 || !list)
             return SimBadArgument;
         return driver.setMode(adapterIndex, displayIndex, list[0]);
@@ -253,7 +262,7 @@ VRELSIM_EXPORT int32_t Vrel_Display_Modes_Set(int32_t adapterIndex, int32_t disp
 VRELSIM_EXPORT int32_t Vrel_Posix_DisplaySettings_Get(const char *deviceName, int32_t *width, int32_t *height,
                                                       int32_t *bitsPerPixel, int32_t *refreshRate)
 {
-    return callDriver(__func__, Access::Reads, [&](SimDriver &driver) -> int32_t {
+    return callDriver<Access::Reads>(__func__, [&](const SimDriver &driver) -> int32_t {
         if (!deviceName || !width || !height || !bitsPerPixel || !refreshRate)
             return SimBadArgument;
         SimRunningMode mode;

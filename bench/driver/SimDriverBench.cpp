@@ -62,8 +62,9 @@ public:
         ok = library().Vrel_Main_Control_Create(allocate, 1) == 0;
     }
 
-    /* A driver that has been written to reads its state file on every
-     * call; a fresh one builds its state from the configuration. */
+    /* A driver that has been written to keeps the state it wrote for as
+     * long as the file is unchanged; a fresh one starts from the
+     * configuration. */
     bool writeStateFile()
     {
         int32_t count = 0;

@@ -3,6 +3,7 @@
  * override list, the timing query, mode switching with its read-back, the
  * records it reports, and the configuration it accepts.
  */
+#include "SimBuiltInTopology.h"
 #include "SimDriver.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
  * maker or monitor slips in. Checked against an allow-list: a list of
  * forbidden names would itself have to name them.
  */
+#include "SimBuiltInTopology.h"
 #include "SimTopology.h"
 
 #include <gtest/gtest.h>
