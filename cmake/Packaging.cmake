@@ -21,11 +21,15 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(TARGET drellik)
-    install(TARGETS drellik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS drellik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 endif()
-# The console companion, on every system (the Windows installer's runtime
-# component takes it from here).
-install(TARGETS drellikctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+# The console companion, on every system.
+install(TARGETS drellikctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.cmake)
+    return()
+endif()
 
 # drellik_gzip(<input> <output>): compressed reproducibly (no name, no time),
 # as Debian wants man pages and changelogs.

@@ -3,8 +3,8 @@
 #
 # Included once Qt is found. Sets DRELLIK_WINDOWS_RUNTIME_DIRS (the host
 # directories holding those DLLs) and points the cross-compiling emulator
-# at them; drellik_install_windows_runtime(COMPONENT c) installs them
-# beside the program, as windeployqt would on Windows.
+# at them; drellik_install_windows_runtime(DESTINATION d COMPONENT c)
+# installs them beside the program, as windeployqt would on Windows.
 
 # The project's own binaries carry the C++ run-time linked in; Qt's DLLs use
 # the DLLs of the toolchain that built them.
@@ -36,13 +36,15 @@ endif()
 # The Qt DLLs and plugins the program loads: the windows platform and the
 # native style for the operator, offscreen for headless runs.
 function(drellik_install_windows_runtime)
-    cmake_parse_arguments(PARSE_ARGV 0 ARG "" "COMPONENT" "")
+    cmake_parse_arguments(PARSE_ARGV 0 ARG "" "DESTINATION;COMPONENT" "")
     set(libraries)
     foreach(module Core Gui Widgets)
         list(APPEND libraries "$<TARGET_FILE:Qt6::${module}>")
     endforeach()
-    install(FILES ${libraries} ${DRELLIK_WINDOWS_RUNTIME_DLLS} DESTINATION . COMPONENT ${ARG_COMPONENT})
+    install(FILES ${libraries} ${DRELLIK_WINDOWS_RUNTIME_DLLS} DESTINATION ${ARG_DESTINATION}
+            COMPONENT ${ARG_COMPONENT})
     install(FILES "$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>" "$<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin>"
-            DESTINATION platforms COMPONENT ${ARG_COMPONENT})
-    install(FILES "$<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>" DESTINATION styles COMPONENT ${ARG_COMPONENT})
+            DESTINATION ${ARG_DESTINATION}/platforms COMPONENT ${ARG_COMPONENT})
+    install(FILES "$<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>" DESTINATION ${ARG_DESTINATION}/styles
+            COMPONENT ${ARG_COMPONENT})
 endfunction()

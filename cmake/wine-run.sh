@@ -28,6 +28,9 @@ for variable in $(env | sed -n 's/^\(QT_[A-Za-z0-9_]*\)=.*/\1/p'); do
     eval "export WINE$variable=\"\$$variable\""
 done
 export WINEQT_FORCE_STDERR_LOGGING=1
+# Qt's offscreen platform on Windows reads its fonts from one folder: Wine's
+# own, which holds the face the forms are drawn in.
+[ -n "${QT_QPA_FONTDIR:-}" ] || export WINEQT_QPA_FONTDIR='Z:\usr\share\wine\fonts'
 unset WAYLAND_DISPLAY
 if [ -n "${DRELLIK_WINE_DISPLAY:-}" ]; then
     export DISPLAY="$DRELLIK_WINE_DISPLAY"
