@@ -8,14 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <filesystem>
+#include <fstream>
+#endif
 
 namespace {
 
@@ -28,6 +36,52 @@ struct ReferenceTiming {
     double clockMHz = 0;
     std::map<std::string, int> values; /* Hfront, Hsync, Hback, Hborder, V... */
 };
+
+#ifdef _WIN32
+
+/* Under Wine a Windows program cannot read a host program's output, so
+ * the build runs edid-decode on the host before this test
+ * (make-edid-references.sh) and leaves each output in a file named for
+ * its arguments: every character but a letter or a digit becomes '_'. */
+const char *const kMissingReference = "edid-decode's output was not made on the host";
+
+bool referenceAvailable()
+{
+    std::error_code error;
+    return std::filesystem::is_directory(VRELSIM_REFERENCE_DIR, error);
+}
+
+std::string referenceFileName(const std::string &arguments)
+{
+    std::string name = arguments;
+    for (char &c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name + ".txt";
+}
+
+std::string runReference(const std::string &arguments)
+{
+    const std::string path = std::string(VRELSIM_REFERENCE_DIR) + "/" + referenceFileName(arguments);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        ADD_FAILURE() << "no edid-decode output for \"" << arguments << "\": " << path << " is missing";
+        return std::string();
+    }
+    std::ostringstream output;
+    output << file.rdbuf();
+    return output.str();
+}
+
+#else
+
+const char *const kMissingReference = "edid-decode is not installed";
+
+bool referenceAvailable()
+{
+    return std::string(VRELSIM_EDID_DECODE).size() > 0;
+}
 
 std::string runReference(const std::string &arguments)
 {
@@ -42,6 +96,8 @@ std::string runReference(const std::string &arguments)
         output.append(buffer, count);
     return output;
 }
+
+#endif
 
 ReferenceTiming parseReference(const std::string &output)
 {
@@ -89,16 +145,30 @@ void expectSameTiming(const SimTiming &ours, const ReferenceTiming &reference)
     EXPECT_EQ((ours.pixelClockKHz + 5) / 10, uint32_t(std::lround(reference.clockMHz * 100.0)));
 }
 
-bool referenceAvailable()
-{
-    return std::string(VRELSIM_EDID_DECODE).size() > 0;
-}
-
 struct ModeCase {
     int width;
     int height;
     int refreshRate;
 };
+
+/* The rows of ReferenceModes.inc for one standard. */
+std::vector<ModeCase> referenceModes(const std::string &standard)
+{
+    static const struct {
+        const char *standard;
+        ModeCase mode;
+    } kRows[] = {
+#define REFERENCE_MODE(standard, width, height, rate) {#standard, ModeCase{width, height, rate}},
+#include "ReferenceModes.inc"
+#undef REFERENCE_MODE
+    };
+    std::vector<ModeCase> modes;
+    for (const auto &row : kRows) {
+        if (standard == row.standard)
+            modes.push_back(row.mode);
+    }
+    return modes;
+}
 
 std::string modeName(const testing::TestParamInfo<ModeCase> &info)
 {
@@ -106,9 +176,15 @@ std::string modeName(const testing::TestParamInfo<ModeCase> &info)
            + std::to_string(info.param.refreshRate);
 }
 
-/* Without edid-decode the references cannot be checked: a developer's run
- * says so and skips, a run that requires its tools (DRELLIK_REQUIRE_TOOLS=1,
- * as the CI sets) fails instead of passing with nothing checked. */
+void PrintTo(const ModeCase &mode, std::ostream *out)
+{
+    *out << modeName(testing::TestParamInfo<ModeCase>(mode, 0));
+}
+
+/* Without edid-decode (on Windows, without its output made on the host)
+ * the references cannot be checked: a developer's run says so and skips,
+ * a run that requires its tools (DRELLIK_REQUIRE_TOOLS=1, as the CI sets)
+ * fails instead of passing with nothing checked. */
 class ReferenceTest : public testing::Test {
 protected:
     void SetUp() override
@@ -117,8 +193,8 @@ protected:
             return;
         const char *required = std::getenv("DRELLIK_REQUIRE_TOOLS");
         if (required && std::string(required) == "1")
-            FAIL() << "edid-decode is not installed, and DRELLIK_REQUIRE_TOOLS=1 requires it";
-        GTEST_SKIP() << "edid-decode is not installed";
+            FAIL() << kMissingReference << ", and DRELLIK_REQUIRE_TOOLS=1 requires it";
+        GTEST_SKIP() << kMissingReference;
     }
 };
 
@@ -142,14 +218,7 @@ TEST_P(CvtReference, AgreesWithEdidDecode)
     expectSameTiming(ours, parseReference(runReference(modeArguments("--cvt", mode))));
 }
 
-/* Widths are whole character cells: for other widths libxcvt keeps the
- * width and edid-decode pads the blanking, and the two differ. */
-INSTANTIATE_TEST_SUITE_P(Modes, CvtReference,
-                         testing::Values(ModeCase{1920, 1200, 60}, ModeCase{1024, 768, 60}, ModeCase{1280, 1024, 75},
-                                         ModeCase{1000, 700, 73}, ModeCase{1600, 1200, 85}, ModeCase{640, 480, 47},
-                                         ModeCase{2048, 1536, 50}, ModeCase{800, 600, 120}, ModeCase{1152, 870, 67},
-                                         ModeCase{1440, 900, 59}, ModeCase{720, 405, 100}, ModeCase{3840, 2160, 30}),
-                         modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, CvtReference, testing::ValuesIn(referenceModes("CVT")), modeName);
 
 TEST_P(GtfReference, AgreesWithEdidDecode)
 {
@@ -159,12 +228,7 @@ TEST_P(GtfReference, AgreesWithEdidDecode)
     expectSameTiming(ours, parseReference(runReference(modeArguments("--gtf", mode))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, GtfReference,
-                         testing::Values(ModeCase{1280, 1024, 75}, ModeCase{1366, 768, 60}, ModeCase{1000, 700, 73},
-                                         ModeCase{1920, 1080, 60}, ModeCase{640, 480, 85}, ModeCase{1600, 1200, 65},
-                                         ModeCase{1023, 767, 61}, ModeCase{800, 600, 56}, ModeCase{2560, 1600, 47},
-                                         ModeCase{1152, 864, 120}, ModeCase{360, 240, 90}),
-                         modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, GtfReference, testing::ValuesIn(referenceModes("GTF")), modeName);
 
 TEST_F(DmtReference, EveryRowAgreesWithEdidDecode)
 {

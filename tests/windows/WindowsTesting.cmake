@@ -15,6 +15,12 @@ function(drellik_windows_test_properties test)
     set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED drellik_wine_prefix TIMEOUT 120)
 endfunction()
 
+# A host path as a program under Wine names it: Wine shows the host's root
+# as drive Z:.
+function(drellik_windows_path variable hostPath)
+    set(${variable} "Z:${hostPath}" PARENT_SCOPE)
+endfunction()
+
 # Listing a program's tests means starting it under Wine at build time; a
 # whole program is one CTest test here instead, which also keeps the Wine
 # start-ups few. Arguments after the target are ignored.

@@ -1,0 +1,36 @@
+#!/bin/sh
+# Runs edid-decode on the host for the Windows build's timing test, which
+# under Wine cannot read a host program's output:
+#
+#   make-edid-references.sh EDID_DECODE DIRECTORY ARGUMENTS...
+#
+# Each ARGUMENTS string (such as "--cvt w=1920,h=1200,fps=60"), then
+# --list-dmts and --dmt for every id that lists, has edid-decode's output
+# written to DIRECTORY under the string with every character but a letter
+# or a digit made '_', plus .txt: the name the test looks for. DIRECTORY
+# is made afresh, so a reference left from an earlier run never stands in.
+set -eu
+edid_decode=$1
+directory=$2
+shift 2
+# The arguments are split into words, never expanded as file names.
+set -f
+
+file_of() {
+    printf '%s/%s.txt' "$directory.new" "$(printf '%s' "$1" | LC_ALL=C tr -c 'A-Za-z0-9' '_')"
+}
+
+reference() {
+    # shellcheck disable=SC2086
+    "$edid_decode" $1 >"$(file_of "$1")" 2>/dev/null
+}
+
+rm -rf "$directory" "$directory.new"
+mkdir -p "$directory.new"
+for arguments in "$@" --list-dmts; do
+    reference "$arguments"
+done
+for id in $(sed -n 's/^DMT \(0x[0-9a-fA-F]*\):.*/\1/p' "$(file_of --list-dmts)"); do
+    reference "--dmt $id"
+done
+mv "$directory.new" "$directory"
