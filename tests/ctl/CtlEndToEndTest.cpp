@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <regex>
 
 #ifdef _WIN32
@@ -28,12 +27,14 @@ struct Machine {
     const char *topology;
     std::vector<std::string> displays;
     const char *runningMode;
+    int takenEverywhere; /* of the DMT, CVT and 1080p overrides, those every display takes */
 };
 
 #ifdef _WIN32
-const Machine kMachine{DRELLIK_FIXTURE_DIR "/wine-panel.json", {"DISPLAY1"}, "1024x768@60"};
+const Machine kMachine{DRELLIK_FIXTURE_DIR "/wine-panel.json", {"DISPLAY1"}, "1024x768@60", 3};
 #else
-const Machine kMachine{DRELLIK_FIXTURE_DIR "/two-panels.json", {"DISPLAY1", "DISPLAY2"}, "1920x1200@60"};
+// The second monitor's range has no room for the 1080p pixel clock.
+const Machine kMachine{DRELLIK_FIXTURE_DIR "/two-panels.json", {"DISPLAY1", "DISPLAY2"}, "1920x1200@60", 2};
 #endif
 
 /* A mode as tarnix-vrelsim shows a display running it. */
@@ -97,19 +98,6 @@ std::string joined(const std::vector<std::string> &names)
     for (const std::string &name : names)
         text += (text.empty() ? "" : ", ") + name;
     return text;
-}
-
-/* How many of the first display's overrides every display holds. */
-int heldByEveryDisplay(const nlohmann::json &overrides)
-{
-    int count = 0;
-    for (const nlohmann::json &entry : overrides.at(kMachine.displays.front())) {
-        count += std::all_of(kMachine.displays.begin(), kMachine.displays.end(), [&](const std::string &display) {
-            const nlohmann::json &held = overrides.at(display);
-            return std::find(held.begin(), held.end(), entry) != held.end();
-        });
-    }
-    return count;
 }
 
 int occurrences(const std::string &text, const std::string &part)
@@ -218,6 +206,9 @@ TEST_P(CtlApplyAnswer, KeepsOnlyOnYes)
         process.closeInput();
     const CtlResult result = process.finish();
     EXPECT_EQ(result.exitCode, answer.exitCode) << result.out << result.err;
+    // End of input is an answer of its own, not a wait for the timeout.
+    const bool unanswered = !answer.input && !answer.closeInput;
+    EXPECT_EQ(result.out.find("No answer in time.") != std::string::npos, unanswered) << result.out;
     const std::string runs = runningText(answer.kept ? "1280x1024@60" : kMachine.runningMode);
     EXPECT_NE(shown().find(runs), std::string::npos) << runs << "\n" << shown();
 }
@@ -348,7 +339,7 @@ TEST_F(CtlEndToEnd, ExportedOverridesImportOntoAnotherMachine)
     EXPECT_EQ(overridesOf()["DISPLAY1"], first["DISPLAY1"]);
 
     const CtlResult again = ctl({"import", file, "--dry-run"});
-    EXPECT_EQ(occurrences(again.out, "present on every display"), heldByEveryDisplay(first)) << again.out;
+    EXPECT_EQ(occurrences(again.out, "present on every display"), kMachine.takenEverywhere) << again.out;
 }
 
 struct BadFile {
