@@ -26,24 +26,6 @@
 
 namespace {
 
-/* Two heads of one workstation adapter; the first holds one override. */
-const char kTopology[] = R"({
-  "adapters": [
-    {"index": 0, "name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY1",
-     "displays": [{"index": 0, "monitorName": "Arvel Panel 24",
-                   "currentMode": {"width": 1920, "height": 1200, "refreshRate": 60},
-                   "supportedModes": [{"width": 1920, "height": 1200, "refreshRate": 60},
-                                      {"width": 1280, "height": 1024, "refreshRate": 60}],
-                   "rangeLimits": {"verticalHz": [48, 85], "horizontalKHz": [30, 95], "maxPixelClockMHz": 250},
-                   "overrides": [{"standard": "dmt", "width": 1024, "height": 768, "refreshRate": 75}]}]},
-    {"index": 1, "name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY2",
-     "displays": [{"index": 1, "monitorName": "Arvel Panel 19",
-                   "currentMode": {"width": 1280, "height": 1024, "refreshRate": 60},
-                   "supportedModes": [{"width": 1280, "height": 1024, "refreshRate": 60}],
-                   "rangeLimits": {"verticalHz": [50, 76], "horizontalKHz": [30, 82], "maxPixelClockMHz": 140}}]}
-  ]
-})";
-
 const QString kStartReport = QStringLiteral("DISPLAY1\nTarnix Quen Workstation 8\nArvel Panel 24\n1920x1200@60\n\n"
                                             "DISPLAY2\nTarnix Quen Workstation 8\nArvel Panel 19\n1280x1024@60\n\n");
 
@@ -116,11 +98,8 @@ private:
 void EndToEndTest::initTestCase()
 {
     QVERIFY(files.isValid());
-    QFile config(files.filePath(QStringLiteral("topology.json")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(kTopology);
-    config.close();
-    qputenv("TARNIX_VREL_SIM_CONFIG", QFile::encodeName(config.fileName()));
+    // Two heads of one workstation adapter; the first holds one override.
+    qputenv("TARNIX_VREL_SIM_CONFIG", DRELLIK_FIXTURE_DIR "/two-panels.json");
     qputenv("TARNIX_VREL_SIM_STATE", QFile::encodeName(files.filePath(QStringLiteral("state.json"))));
 }
 

@@ -13,24 +13,44 @@
 
 #include <regex>
 
+#ifdef _WIN32
+#include "VrelInterface.h"
+#include "WindowsTestSupport.h"
+#endif
+
 namespace {
 
-const char kTopology[] = R"({
-  "adapters": [
-    {"index": 0, "name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY1",
-     "displays": [{"index": 0, "monitorName": "Arvel Panel 24",
-                   "currentMode": {"width": 1920, "height": 1200, "refreshRate": 60},
-                   "supportedModes": [{"width": 1920, "height": 1200, "refreshRate": 60},
-                                      {"width": 1280, "height": 1024, "refreshRate": 60}],
-                   "rangeLimits": {"verticalHz": [48, 85], "horizontalKHz": [30, 95], "maxPixelClockMHz": 250},
-                   "overrides": [{"standard": "dmt", "width": 1024, "height": 768, "refreshRate": 75}]}]},
-    {"index": 1, "name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY2",
-     "displays": [{"index": 1, "monitorName": "Arvel Panel 19",
-                   "currentMode": {"width": 1280, "height": 1024, "refreshRate": 60},
-                   "supportedModes": [{"width": 1280, "height": 1024, "refreshRate": 60}],
-                   "rangeLimits": {"verticalHz": [50, 76], "horizontalKHz": [30, 82], "maxPixelClockMHz": 140}}]}
-  ]
-})";
+/* The simulated workstation each test starts on. Under Windows the running
+ * mode is Windows's own, so the machine there is the one display that
+ * Wine shows headless; on POSIX it is the dialog's end-to-end machine. */
+struct Machine {
+    const char *topology;
+    std::vector<std::string> displays;
+    const char *runningMode;
+    int takenEverywhere; /* of the DMT, CVT and 1080p overrides, those every display takes */
+};
+
+#ifdef _WIN32
+const Machine kMachine{DRELLIK_FIXTURE_DIR "/wine-panel.json", {"DISPLAY1"}, "1024x768@60", 3};
+#else
+// The second monitor's range has no room for the 1080p pixel clock.
+const Machine kMachine{DRELLIK_FIXTURE_DIR "/two-panels.json", {"DISPLAY1", "DISPLAY2"}, "1920x1200@60", 2};
+#endif
+
+/* A mode as tarnix-vrelsim shows a display running it. */
+std::string runningText(const std::string &mode)
+{
+    return "Current mode: " + mode + ".00 Hz";
+}
+
+/* What add prints: the first display's outcome, then the others'. */
+std::string addOutcome(const std::string &first, const std::string &others)
+{
+    std::string text;
+    for (const std::string &display : kMachine.displays)
+        text += display + ": " + (text.empty() ? first : others) + "\n";
+    return text;
+}
 
 const std::vector<std::string> kDetailed1080p = {
     "add-detailed", "--pixel-clock", "148500", "--h-total", "2200", "--h-display", "1920", "--h-sync-start",
@@ -42,18 +62,18 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.valid());
-        machine = {{"TARNIX_VREL_SIM_CONFIG", dir.write("config.json", kTopology)},
+        machine = {{"TARNIX_VREL_SIM_CONFIG", kMachine.topology},
                    {"TARNIX_VREL_SIM_STATE", dir.path("first.json")}};
     }
 
     CtlResult ctl(const std::vector<std::string> &arguments, const std::string &input = "")
     {
-        return CtlProcess::run(program("drellikctl"), arguments, machine, input);
+        return CtlProcess::run(DRELLIKCTL_PROGRAM, arguments, machine, input);
     }
     /* The driver's own account of itself. */
     std::string shown()
     {
-        const CtlResult result = CtlProcess::run(program("tarnix-vrelsim"), {"show"}, machine);
+        const CtlResult result = CtlProcess::run(VRELSIM_PROGRAM, {"show"}, machine);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return result.out;
     }
@@ -68,11 +88,17 @@ protected:
             overrides[display.at("name").get<std::string>()] = display.at("overrides");
         return overrides;
     }
-    static std::string program(const std::string &name) { return std::string(DRELLIK_PROGRAM_DIR) + "/" + name; }
-
     TempStateDir dir;
     std::map<std::string, std::string> machine;
 };
+
+std::string joined(const std::vector<std::string> &names)
+{
+    std::string text;
+    for (const std::string &name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
 
 int occurrences(const std::string &text, const std::string &part)
 {
@@ -86,8 +112,9 @@ TEST_F(CtlEndToEnd, ListShowsEveryDisplayAndEachOverridesTiming)
 {
     const CtlResult text = ctl({});
     ASSERT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_NE(text.out.find("DISPLAY1\n  Adapter: Tarnix Quen Workstation 8\n  Monitor: Arvel Panel 24\n"
-                            "  Mode: 1920x1200@60\n"),
+    EXPECT_NE(text.out.find(std::string("DISPLAY1\n  Adapter: Tarnix Quen Workstation 8\n  Monitor: Arvel Panel 24\n"
+                                        "  Mode: ")
+                            + kMachine.runningMode + "\n"),
               std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("    1024x768@75 Hz\n      Standard: DMT\n      HTotal: 1312"), std::string::npos)
@@ -96,7 +123,7 @@ TEST_F(CtlEndToEnd, ListShowsEveryDisplayAndEachOverridesTiming)
     const nlohmann::json list = nlohmann::json::parse(ctl({"list", "--json"}).out);
     EXPECT_EQ(list.at("format"), "drellikctl-list");
     EXPECT_EQ(list.at("version"), 1);
-    ASSERT_EQ(list.at("displays").size(), 2u);
+    ASSERT_EQ(list.at("displays").size(), kMachine.displays.size());
     const nlohmann::json &listed = list["displays"][0]["overrides"][0];
     EXPECT_EQ(listed.at("standard"), "dmt");
     // The driver's own account holds the same timing.
@@ -110,13 +137,13 @@ TEST_F(CtlEndToEnd, AddWritesToEveryDisplay)
 {
     const CtlResult standard = ctl({"add", "1280x720@60", "--standard", "cvt"});
     EXPECT_EQ(standard.exitCode, 0) << standard.err;
-    EXPECT_EQ(standard.out, "DISPLAY1: written\nDISPLAY2: written\n");
-    EXPECT_EQ(occurrences(shown(), "1280x720@60 Hz CVT"), 2);
+    EXPECT_EQ(standard.out, addOutcome("written", "written"));
+    EXPECT_EQ(occurrences(shown(), "1280x720@60 Hz CVT"), int(kMachine.displays.size()));
 
     const CtlResult detailed = ctl(kDetailed1080p);
     EXPECT_EQ(detailed.exitCode, 0) << detailed.err;
     // Only the first monitor's range takes a 148.5 MHz clock.
-    EXPECT_EQ(detailed.out, "DISPLAY1: written\nDISPLAY2: refused by the driver\n");
+    EXPECT_EQ(detailed.out, addOutcome("written", "refused by the driver"));
     EXPECT_EQ(occurrences(shown(), "1920x1080@60 Hz detailed: hTotal 2200 hDisplay 1920 hSyncStart 2008 "
                                    "hSyncWidth 44 vTotal 1125 vDisplay 1080 vSyncStart 1084 vSyncWidth 5 "
                                    "pixelClock 148.50 MHz progressive"),
@@ -151,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, CtlCommandFailure,
     testing::Values(FailedCommand{{"add", "1000x700@61", "--standard", "dmt"}, 1, "Could not add video mode!\n"},
                     FailedCommand{{"apply", "DISPLAY7", "1280x1024@60"}, 3, "No display named DISPLAY7.\n"},
-                    FailedCommand{{"apply", "DISPLAY2", "3840x2160@60", "--yes"}, 1, "Could not apply video mode!\n"},
+                    FailedCommand{{"apply", "DISPLAY1", "3840x2160@60", "--yes"}, 1, "Could not apply video mode!\n"},
                     FailedCommand{{"add", "1280x720"}, 2, "WxH@R"},
                     FailedCommand{{"frobnicate"}, 2, ""}));
 
@@ -161,7 +188,7 @@ struct Answer {
     const char *input;    /* written after the question; null: nothing */
     bool closeInput;      /* end of input after it */
     int exitCode;
-    const char *runs;     /* the mode the driver shows afterwards */
+    bool kept;            /* the new mode still runs afterwards */
 };
 
 class CtlApplyAnswer : public CtlEndToEnd, public testing::WithParamInterface<Answer> {};
@@ -169,26 +196,30 @@ class CtlApplyAnswer : public CtlEndToEnd, public testing::WithParamInterface<An
 TEST_P(CtlApplyAnswer, KeepsOnlyOnYes)
 {
     const Answer &answer = GetParam();
-    CtlProcess process(program("drellikctl"), {"apply", "DISPLAY1", "1280x1024@60", "--timeout", "1"}, machine);
+    CtlProcess process(DRELLIKCTL_PROGRAM, {"apply", "DISPLAY1", "1280x1024@60", "--timeout", "1"}, machine);
     ASSERT_TRUE(process.waitForOutput("Keep this mode? [y/N] "));
     // The question is asked while the new mode runs.
-    EXPECT_NE(shown().find("Current mode: 1280x1024@60.00 Hz"), std::string::npos);
+    EXPECT_NE(shown().find(runningText("1280x1024@60")), std::string::npos);
     if (answer.input)
         process.write(answer.input);
     if (answer.closeInput)
         process.closeInput();
     const CtlResult result = process.finish();
     EXPECT_EQ(result.exitCode, answer.exitCode) << result.out << result.err;
-    EXPECT_NE(shown().find(std::string("Current mode: ") + answer.runs), std::string::npos) << shown();
+    // End of input is an answer of its own, not a wait for the timeout.
+    const bool unanswered = !answer.input && !answer.closeInput;
+    EXPECT_EQ(result.out.find("No answer in time.") != std::string::npos, unanswered) << result.out;
+    const std::string runs = runningText(answer.kept ? "1280x1024@60" : kMachine.runningMode);
+    EXPECT_NE(shown().find(runs), std::string::npos) << runs << "\n" << shown();
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CtlApplyAnswer,
-                         testing::Values(Answer{"Yes", "yes\n", true, 0, "1280x1024@60.00 Hz"},
-                                         Answer{"Y", "Y\n", false, 0, "1280x1024@60.00 Hz"},
-                                         Answer{"No", "n\n", true, 4, "1920x1200@60.00 Hz"},
-                                         Answer{"Anything", "sure\n", true, 4, "1920x1200@60.00 Hz"},
-                                         Answer{"EndOfInput", nullptr, true, 4, "1920x1200@60.00 Hz"},
-                                         Answer{"NoAnswerInTime", nullptr, false, 4, "1920x1200@60.00 Hz"}),
+                         testing::Values(Answer{"Yes", "yes\n", true, 0, true},
+                                         Answer{"Y", "Y\n", false, 0, true},
+                                         Answer{"No", "n\n", true, 4, false},
+                                         Answer{"Anything", "sure\n", true, 4, false},
+                                         Answer{"EndOfInput", nullptr, true, 4, false},
+                                         Answer{"NoAnswerInTime", nullptr, false, 4, false}),
                          [](const testing::TestParamInfo<Answer> &info) { return std::string(info.param.name); });
 
 TEST_F(CtlEndToEnd, ApplyYesKeepsWithoutAsking)
@@ -196,7 +227,7 @@ TEST_F(CtlEndToEnd, ApplyYesKeepsWithoutAsking)
     const CtlResult result = ctl({"apply", "DISPLAY1", "1280x1024@60", "--yes"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out.find("Keep this mode?"), std::string::npos);
-    EXPECT_NE(shown().find("Current mode: 1280x1024@60.00 Hz"), std::string::npos);
+    EXPECT_NE(shown().find(runningText("1280x1024@60")), std::string::npos);
 }
 
 struct Refusal {
@@ -238,24 +269,47 @@ INSTANTIATE_TEST_SUITE_P(
                 14, "No Workstation Adapter found!"}),
     [](const testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
 
-/* The library checks, with drellikctl copied where no library or an old
- * one lies beside it. */
-TEST(CtlLibraryRefusal, MissingAndOldDriversAreRefusedBeforeLoading)
+/* The library checks: no display library where drellikctl looks for it,
+ * or one too old to use. On POSIX a copy of drellikctl lies beside no
+ * library or beside an old one; on Windows, where the library comes from
+ * system32 alone, system32 is rearranged and put back afterwards. */
+enum class Library { Missing, Old };
+
+struct LibraryRefusal {
+    const char *name;
+    Library library;
+    int exitCode;
+    const char *message;
+};
+
+class CtlLibraryRefusal : public testing::TestWithParam<LibraryRefusal> {};
+
+TEST_P(CtlLibraryRefusal, IsRefusedBeforeLoading)
 {
-    const struct {
-        const char *directory;
-        int exitCode;
-        const char *message;
-    } cases[] = {
-        {DRELLIK_NO_DRIVER_DIR, 10, "Could not open Vrel.\nMake sure the driver is installed correctly.\n"},
-        {DRELLIK_OLD_DRIVER_DIR, 11, "The installed driver is not supported!\nPlease install 8.634 or higher.\n"},
-    };
-    for (const auto &c : cases) {
-        const CtlResult result = CtlProcess::run(std::string(c.directory) + "/drellikctl", {"list"});
-        EXPECT_EQ(result.exitCode, c.exitCode) << c.directory;
-        EXPECT_EQ(result.err, c.message);
-    }
+#ifdef _WIN32
+    System32Scene scene;
+    ASSERT_TRUE(scene.remove(kDisplayLibraryFallbackName));
+    ASSERT_TRUE(GetParam().library == Library::Missing
+                    ? scene.remove(kDisplayLibraryName)
+                    : scene.install("ver-" DRELLIK_OLD_DRIVER_VERSION ".dll", kDisplayLibraryName));
+    const std::string program = DRELLIKCTL_PROGRAM;
+#else
+    const std::string program = std::string(GetParam().library == Library::Missing ? DRELLIK_NO_DRIVER_DIR
+                                                                                    : DRELLIK_OLD_DRIVER_DIR)
+                                + "/drellikctl";
+#endif
+    const CtlResult result = CtlProcess::run(program, {"list"});
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << program;
+    EXPECT_EQ(result.err, GetParam().message);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, CtlLibraryRefusal,
+    testing::Values(LibraryRefusal{"Missing", Library::Missing, 10,
+                                   "Could not open Vrel.\nMake sure the driver is installed correctly.\n"},
+                    LibraryRefusal{"Old", Library::Old, 11,
+                                   "The installed driver is not supported!\nPlease install 8.634 or higher.\n"}),
+    [](const testing::TestParamInfo<LibraryRefusal> &info) { return std::string(info.param.name); });
 
 TEST_F(CtlEndToEnd, ExportedOverridesImportOntoAnotherMachine)
 {
@@ -272,18 +326,20 @@ TEST_F(CtlEndToEnd, ExportedOverridesImportOntoAnotherMachine)
 
     const CtlResult dryRun = ctl({"import", file, "--dry-run"});
     EXPECT_EQ(dryRun.exitCode, 0) << dryRun.err;
-    EXPECT_NE(dryRun.out.find("1024x768@75 dmt: would add, lacking on DISPLAY1, DISPLAY2"), std::string::npos)
+    EXPECT_NE(dryRun.out.find("1024x768@75 dmt: would add, lacking on " + joined(kMachine.displays)),
+              std::string::npos)
         << dryRun.out;
     EXPECT_EQ(shown(), secondBefore);
 
     const CtlResult imported = ctl({"import", file});
     EXPECT_EQ(imported.exitCode, 0) << imported.out << imported.err;
-    // The second display's monitor refuses the 1080p timing here as there,
-    // and the DMT override goes to both, so both machines now agree.
+    // A second display's monitor refuses the 1080p timing here as there,
+    // and the DMT override goes to every display, so both machines now
+    // agree.
     EXPECT_EQ(overridesOf()["DISPLAY1"], first["DISPLAY1"]);
 
     const CtlResult again = ctl({"import", file, "--dry-run"});
-    EXPECT_EQ(occurrences(again.out, "present on every display"), 2) << again.out;
+    EXPECT_EQ(occurrences(again.out, "present on every display"), kMachine.takenEverywhere) << again.out;
 }
 
 struct BadFile {

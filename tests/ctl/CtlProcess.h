@@ -3,18 +3,19 @@
  * the test holds, so a test can read the question before it answers and
  * wait for the process to end rather than for time to pass.
  *
- * POSIX only (fork, pipes, poll); a Windows version for the Wine run
- * needs CreateProcess with the same interface.
+ * One interface, two implementations: fork, pipes and poll on POSIX
+ * (CtlProcessPosix.cpp), CreateProcess with pipes and a reader thread per
+ * output on Windows (CtlProcessWindows.cpp).
  */
 #ifndef DRELLIK_TESTS_CTLPROCESS_H
 #define DRELLIK_TESTS_CTLPROCESS_H
 
-#include <sys/types.h>
-
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+/* What the process wrote, with lines ended by "\n" on every platform. */
 struct CtlResult {
     int exitCode = -1; /* -1: did not end normally */
     std::string out;
@@ -31,7 +32,7 @@ public:
     CtlProcess(const CtlProcess &) = delete;
     CtlProcess &operator=(const CtlProcess &) = delete;
 
-    bool started() const { return child > 0; }
+    bool started() const;
     void write(const std::string &text);
     void closeInput();
     /* Reads standard output until it holds text; false when the output
@@ -45,14 +46,8 @@ public:
                          const std::map<std::string, std::string> &environment = {}, const std::string &input = "");
 
 private:
-    bool readSome();
-
-    pid_t child = -1;
-    int input = -1;
-    int output = -1;
-    int error = -1;
-    std::string out;
-    std::string err;
+    struct Child; /* the platform's handles on the process and its pipes */
+    std::unique_ptr<Child> child;
 };
 
 #endif

@@ -4,21 +4,30 @@
 # `drellikctl list --json`. Each workstation is the simulated driver with
 # a state file of its own.
 #
-#   deploy-roundtrip.sh DRELLIKCTL WORK_DIR
+#   deploy-roundtrip.sh WORK_DIR [RUNNER...] DRELLIKCTL
 #
-# DRELLIKCTL may be a command with a runner in front ("wine drellikctl.exe").
+# RUNNER is what starts DRELLIKCTL, such as the cross build's
+# `cmake/wine-run.sh PREFIX` for drellikctl.exe.
 set -euo pipefail
 
-ctl=$1
-work=$2
+work=$1
+shift
+ctl=("$@")
 rm -rf "$work"
 mkdir -p "$work"
 unset TARNIX_VREL_SIM_CONFIG
 
+# The files drellikctl is given, as it names them: a Windows program under
+# Wine sees the build machine's file system as drive Z:.
+root=""
+case "${ctl[-1]}" in
+*.exe) root="Z:" ;;
+esac
+
 on() { # on MACHINE drellikctl-arguments...
     local machine=$1
     shift
-    TARNIX_VREL_SIM_STATE="$work/$machine.json" $ctl "$@"
+    TARNIX_VREL_SIM_STATE="$root$work/$machine.json" "${ctl[@]}" "$@"
 }
 
 # The reference workstation.
@@ -26,12 +35,22 @@ on reference add 1600x900@60 --standard cvt >/dev/null
 on reference add 1024x768@75 --standard dmt >/dev/null
 on reference add-detailed --pixel-clock 74250 --h-total 1650 --h-display 1280 --h-sync-start 1390 \
     --h-sync-width 40 --v-total 750 --v-display 720 --v-sync-start 725 --v-sync-width 5 >/dev/null
-on reference export "$work/overrides.json"
+on reference export "$root$work/overrides.json"
 
 # A fresh one gets them, and a second import finds nothing left to do.
-on target import "$work/overrides.json" --dry-run | grep -q "would add"
-on target import "$work/overrides.json"
-on target import "$work/overrides.json" --dry-run | grep -vq "would add"
+lacking() { # lacking MACHINE: what an import would still add there
+    on "$1" import "$root$work/overrides.json" --dry-run | grep "would add" || true
+}
+if [ -z "$(lacking target)" ]; then
+    echo "deploy-roundtrip: the fresh target lacks nothing before the import" >&2
+    exit 1
+fi
+on target import "$root$work/overrides.json"
+if [ -n "$(lacking target)" ]; then
+    echo "deploy-roundtrip: after the import the target still lacks:" >&2
+    lacking target >&2
+    exit 1
+fi
 
 overrides() { # the overrides per display, from list --json
     on "$1" list --json | python3 -c '
