@@ -178,6 +178,8 @@ void EndToEndTest::runEnds_data()
         << QStringLiteral("Escape") << true << QStringLiteral("Escape");
     QTest::newRow("close button, input dialog open, then its close button")
         << QStringLiteral("close") << true << QStringLiteral("close");
+    QTest::newRow("Escape, input dialog open, then its Cancel")
+        << QStringLiteral("Escape") << true << QStringLiteral("Cancel");
 }
 
 void EndToEndTest::runEnds()
@@ -208,6 +210,8 @@ void EndToEndTest::runEnds()
             inputDialogShownAlone = !dialog.isVisible() && input->isVisible();
             if (inputDialogClosing == QLatin1String("Escape"))
                 QTest::keyClick(input, Qt::Key_Escape);
+            else if (inputDialogClosing == QLatin1String("Cancel"))
+                QTest::mousePress(input->ui->buttonBasicCancel, Qt::LeftButton);
             else
                 input->close();
         });
