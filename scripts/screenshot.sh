@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs Drellik (or another program of the project) on a virtual X server,
-# saves a screenshot of its window as a PNG, says where, and ends it.
+# Runs Drellik (or another program of the project, or a script that starts
+# one, as under Wine) on a virtual X server, saves a screenshot of its
+# window as a PNG, says where, and ends it.
 #
 #   scripts/screenshot.sh [--input-dialog] <program> <png>
 #
@@ -11,7 +12,11 @@
 # The program is then ended as an operator would end it (Quit, or OK on
 # the message box), and the script exits with the program's exit code.
 #
-# Needs Xvfb, xwininfo (x11-utils), xdotool and import (imagemagick);
+# Every wait is for an event (the server's display number, a window, a
+# settled picture, the program's end) and is bounded by timeout, so the
+# script never hangs. The program is driven by the keyboard only.
+#
+# Needs Xvfb, xdotool, and import and identify (imagemagick);
 # scripts/install-deps.sh installs them.
 set -euo pipefail
 
@@ -26,7 +31,7 @@ fi
 program=$1
 png=$2
 [ -x "$program" ] || { echo "$0: $program is not an executable" >&2; exit 1; }
-for tool in Xvfb xwininfo xdotool import; do
+for tool in Xvfb xdotool import identify; do
     command -v "$tool" >/dev/null || { echo "$0: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
 done
 
@@ -47,77 +52,100 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+# Xvfb picks a free display number itself and writes it to fd 3 once it
+# accepts clients. Through a pipe the read waits for exactly that, and
+# ends at once if the server dies first.
+mkfifo "$workdir/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/displayfd" 2>"$workdir/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$workdir/display" ] && break
-    sleep 0.1
-done
-[ -s "$workdir/display" ] || { echo "$0: Xvfb did not start:" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(cat "$workdir/display")"
+display=""
+read -r -t 30 display <"$workdir/displayfd" || true
+[ -n "$display" ] || { echo "$0: Xvfb did not start:" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$display"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-# The window id of the first visible window whose title starts with $1.
+# The program, whatever it is (a wrapper script too), has this long for
+# the whole run; no window is looked for by its process id.
+timeout --kill-after=5 90 "$program" >"$workdir/program.log" 2>&1 &
+program_pid=$!
+
+# Waits for the first visible window whose title matches the pattern $1
+# and sets found to its id; fails as soon as the program ends instead.
+# Not for a subshell: it waits on the program, a child of this shell.
 wait_for_window() {
-    local title=$1 id
-    for _ in $(seq 150); do
-        id=$(xdotool search --onlyvisible --name "^$title" 2>/dev/null | head -n 1 || true)
-        if [ -n "$id" ]; then
-            echo "$id"
+    local search_pid ended="" status=0
+    timeout 60 xdotool search --sync --onlyvisible --limit 1 --name "$1" >"$workdir/window" 2>/dev/null &
+    search_pid=$!
+    wait -n -p ended "$search_pid" "$program_pid" || status=$?
+    if [ "$ended" = "$program_pid" ]; then
+        stop "$search_pid"
+        program_pid=""
+        echo "$0: $program ended with exit code $status before a window titled \"$1\" showed" >&2
+        return 1
+    fi
+    if [ "$status" -ne 0 ] || [ ! -s "$workdir/window" ]; then
+        echo "$0: no window titled \"$1\" showed" >&2
+        return 1
+    fi
+    found=$(head -n 1 "$workdir/window")
+}
+
+# Sends keys to a window as the operator types them.
+type_keys() {
+    local window=$1
+    shift
+    timeout 20 xdotool windowfocus --sync "$window" key "$@"
+}
+
+# Saves window $1 as the PNG $2 once it shows what the program painted:
+# a window not painted yet is one colour, and painting is over when two
+# captures in a row are the same. Bounded by a count of captures.
+save_painted_window() {
+    local window=$1 png=$2 previous="$workdir/previous.png" capture="$workdir/capture.png"
+    for _ in $(seq 300); do
+        import -window "$window" -define png:exclude-chunks=date,time "$capture"
+        if [ "$(identify -format '%k' "$capture")" -gt 1 ] && cmp -s "$capture" "$previous"; then
+            mkdir -p "$(dirname "$png")"
+            mv "$capture" "$png"
             return 0
         fi
-        if ! kill -0 "$program_pid" 2>/dev/null; then
-            echo "$0: $program ended before its window showed" >&2
-            return 1
-        fi
-        sleep 0.1
+        mv "$capture" "$previous"
     done
-    echo "$0: no window titled \"$title\" appeared" >&2
+    echo "$0: the window never showed a settled picture" >&2
     return 1
 }
 
-"$program" >"$workdir/program.log" 2>&1 &
-program_pid=$!
-window=$(wait_for_window "Drellik") || { cat "$workdir/program.log" >&2; exit 1; }
+wait_for_window "^Drellik" || { cat "$workdir/program.log" >&2; exit 1; }
+window=$found main=""
+[ "$(xdotool getwindowname "$window")" = Drellik ] || main=$window
 
-if $input_dialog; then
-    # Click the "Video Mode" tab, right of "Information", then its Add button.
-    sleep 0.5
-    xdotool mousemove --window "$window" 150 102 click 1
-    sleep 0.3
-    xdotool mousemove --window "$window" 77 335 click 1
-    window=$(wait_for_window "Video Mode Input") || exit 1
+# The main window opens with the focus on its tab bar, and Ctrl+Tab turns
+# it to "Video Mode". That panel joined the form after Quit, so from the
+# tab bar Tab runs to Quit, then to Add.
+if $input_dialog && [ -n "$main" ]; then
+    type_keys "$main" ctrl+Tab Tab Tab space
+    wait_for_window "^Video Mode Input" || exit 1
+    window=$found
 fi
 
-sleep 0.5 # let the window paint
-mkdir -p "$(dirname "$png")"
-import -window "$window" "$png"
+save_painted_window "$window" "$png"
 echo "Screenshot saved to $png"
 
-main=$(xdotool search --onlyvisible --name "^Drellik v " 2>/dev/null | head -n 1 || true)
+# The panel's widgets close the focus chain and Quit comes right before
+# them, so Shift+Tab reaches Quit from the tab bar (the panel hidden) and
+# from Add alike.
 if [ -n "$main" ]; then
-    # Without a window manager every window opens at the top left, so the
-    # input dialog covers Quit: move it aside first.
-    if [ "$window" != "$main" ]; then
-        xdotool windowmove --sync "$window" 520 0
-    fi
-    xdotool mousemove --window "$main" 394 390 click 1 # Quit
+    type_keys "$main" shift+Tab space
 else
-    # A start-up refusal: its box has the focus on OK.
-    xdotool windowfocus --sync "$window" key Return
-fi
-for _ in $(seq 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then
-    echo "$0: $program did not end" >&2
-    exit 1
+    type_keys "$window" Return # a start-up refusal: its box has the focus on OK
 fi
 status=0
 wait "$program_pid" || status=$?
 program_pid=""
+if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "$0: $program did not end" >&2
+    exit 1
+fi
 if [ "$status" -ne 0 ]; then
     echo "$0: $program ended with exit code $status; its output:" >&2
     cat "$workdir/program.log" >&2

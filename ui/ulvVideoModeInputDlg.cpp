@@ -30,11 +30,14 @@ ulvVideoModeInputDlg::ulvVideoModeInputDlg(QWidget *parent)
 
     ui->setupUi(this);
 
-    /* OK and Cancel act as soon as the button goes down. */
+    /* OK and Cancel act as soon as the button goes down. They close the
+     * window rather than only hide it: closing hides it too, and lets the
+     * program end when no other window of it is left, as it does when the
+     * main window was closed first. */
     connect(ui->buttonBasicOK, &QPushButton::pressed, this, &ulvVideoModeInputDlg::okBtnPressed);
-    connect(ui->buttonBasicCancel, &QPushButton::pressed, this, &ulvVideoModeInputDlg::hide);
+    connect(ui->buttonBasicCancel, &QPushButton::pressed, this, &ulvVideoModeInputDlg::close);
     connect(ui->buttonDetailOK, &QPushButton::pressed, this, &ulvVideoModeInputDlg::okDetailedBtnPressed);
-    connect(ui->buttonDetailCancel, &QPushButton::pressed, this, &ulvVideoModeInputDlg::hide);
+    connect(ui->buttonDetailCancel, &QPushButton::pressed, this, &ulvVideoModeInputDlg::close);
 
     /* Only the clock and the two totals enter the refresh rate. */
     const auto valueChanged = qOverload<int>(&QSpinBox::valueChanged);
@@ -51,13 +54,13 @@ void ulvVideoModeInputDlg::okBtnPressed()
     const int height = ui->spinBoxVRes->value();
     const int refreshRate = ui->spinBoxFreq->value();
     emit addNewMode(width, height, refreshRate, selectedTimingStandard());
-    hide();
+    close();
 }
 
 void ulvVideoModeInputDlg::okDetailedBtnPressed()
 {
     emit addNewTiming(enteredTiming());
-    hide();
+    close();
 }
 
 void ulvVideoModeInputDlg::updateRefreshRate()

@@ -81,7 +81,8 @@ private slots:
     void initTestCase();
     void init();
     void startReportAndQuit();
-    void closingTheWindowEndsTheProgram();
+    void runEnds_data();
+    void runEnds();
     void addOverride_data();
     void addOverride();
     void removeOverride();
@@ -140,14 +141,63 @@ void EndToEndTest::startReportAndQuit()
     QCOMPARE(boxes.seen.size(), 0);
 }
 
-void EndToEndTest::closingTheWindowEndsTheProgram()
+void EndToEndTest::runEnds_data()
 {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("inputDialogOpen");
+    QTest::addColumn<QString>("inputDialogClosing");
+
+    // How the main window is left, whether the input dialog shows then, and
+    // how that dialog is closed after. The input dialog is a window of its
+    // own: while it shows, closing the main window leaves the program
+    // running, and Quit does not wait for it.
+    QTest::newRow("Escape") << QStringLiteral("Escape") << false << QString();
+    QTest::newRow("Quit, input dialog open") << QStringLiteral("Quit") << true << QString();
+    QTest::newRow("Escape, input dialog open, then its Escape")
+        << QStringLiteral("Escape") << true << QStringLiteral("Escape");
+    QTest::newRow("close button, input dialog open, then its close button")
+        << QStringLiteral("close") << true << QStringLiteral("close");
+    QTest::newRow("Escape, input dialog open, then its Cancel")
+        << QStringLiteral("Escape") << true << QStringLiteral("Cancel");
+}
+
+void EndToEndTest::runEnds()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, inputDialogOpen);
+    QFETCH(QString, inputDialogClosing);
+
     ulvMavrin dialog;
     QVERIFY(dialog.initializeTool());
     dialog.show();
-    QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    ulvVideoModeInputDlg *input = inputDialogOpen ? openInputDialog(dialog) : nullptr;
+    QVERIFY(input || !inputDialogOpen);
+
+    bool inputDialogShownAlone = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        if (ending == QLatin1String("Quit"))
+            clickWidget(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonQuit")));
+        else if (ending == QLatin1String("Escape"))
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.close();
+        if (inputDialogClosing.isEmpty())
+            return;
+        // Queued behind whatever closing the main window set off: a program
+        // that ended with it never gets here.
+        QTimer::singleShot(0, &dialog, [&] {
+            inputDialogShownAlone = !dialog.isVisible() && input->isVisible();
+            if (inputDialogClosing == QLatin1String("Escape"))
+                QTest::keyClick(input, Qt::Key_Escape);
+            else if (inputDialogClosing == QLatin1String("Cancel"))
+                QTest::mousePress(input->ui->buttonBasicCancel, Qt::LeftButton);
+            else
+                input->close();
+        });
+    });
     QCOMPARE(runEventLoop(), 0);
-    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.isVisible(), ending == QLatin1String("Quit"));
+    QCOMPARE(inputDialogShownAlone, !inputDialogClosing.isEmpty());
 }
 
 void EndToEndTest::addOverride_data()

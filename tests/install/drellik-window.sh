@@ -11,6 +11,9 @@
 # Then it closes what showed with Escape, as a user would, and the program
 # must end by itself with exit status 0.
 #
+# Every wait is for an event (the server's display number, a window, the
+# program's end), bounded by timeout, never a pause.
+#
 # The program reads no options and no environment, so the outcome is read
 # from the X server's window tree; offscreen a refusal would look just like
 # a running main window.
@@ -46,23 +49,18 @@ fail() {
     exit 1
 }
 
-# -displayfd lets the server pick a free display, so runs can overlap.
+# -displayfd lets the server pick a free display, so runs can overlap. It
+# writes the number once it accepts clients; read through a pipe, that
+# waits for exactly this, and ends at once if the server dies first.
 start_x_server() {
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+    rm -f "$work/displayfd"
+    mkfifo "$work/displayfd"
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" 2>"$work/xvfb.log" &
     xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        kill -0 "$xvfb_pid" 2>/dev/null || fail "the virtual X server did not start"
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || fail "the virtual X server gave no display"
-    export DISPLAY=":$(head -n1 "$work/display")"
-    for _ in $(seq 100); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "the virtual X server on $DISPLAY does not answer"
+    local display=""
+    read -r -t 30 display <"$work/displayfd" || true
+    [ -n "$display" ] || fail "the virtual X server did not start"
+    export DISPLAY=":$display"
 }
 
 stop_x_server() {
@@ -73,12 +71,14 @@ stop_x_server() {
 
 # The simulated driver keeps its state under the user's state directory:
 # give it a fresh one, and run the program on X, whatever the caller set.
+# The whole run of the program is bounded, so waiting for its end cannot
+# hang.
 start_program() {
     rm -rf "$work/home" "$work/runtime"
     mkdir -p "$work/home" "$work/runtime"
     chmod 700 "$work/runtime"
     HOME="$work/home" XDG_STATE_HOME="$work/home/state" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-        "$drellik" >"$work/app.log" 2>&1 &
+        timeout --kill-after=5 120 "$drellik" >"$work/app.log" 2>&1 &
     app_pid=$!
 }
 unset TARNIX_VREL_SIM_CONFIG TARNIX_VREL_SIM_STATE
@@ -86,22 +86,34 @@ unset TARNIX_VREL_SIM_CONFIG TARNIX_VREL_SIM_STATE
 windows() { xwininfo -root -tree 2>/dev/null || true; }
 main_window_shown() { windows | grep -qF "\"$title\": ("; }
 refusal_shown() { windows | grep -qF '"Drellik": ('; }
+main_window_pattern="^${title//./\\.}\$"
+refusal_pattern='^Drellik$'
 
-# Sets shown to window or refusal, or to lost when the program could not
-# reach the X server (on a shared machine another job can take it away).
+# Sets shown to window or refusal, whichever shows first, or to lost when
+# the program could not reach the X server (on a shared machine another
+# job can take it away). Waits on the window and on the program's end.
 watch_program() {
     shown=""
-    for _ in $(seq 300); do   # 60 s: a loaded machine can be slow to map a window
-        if main_window_shown; then shown=window; return; fi
-        if refusal_shown; then shown=refusal; return; fi
-        if ! kill -0 "$app_pid" 2>/dev/null; then
-            wait "$app_pid" && status=0 || status=$?
-            app_pid=""
-            if grep -q "could not connect to display" "$work/app.log"; then shown=lost; return; fi
-            fail "drellik ended with status $status before any window showed"
-        fi
-        sleep 0.2
-    done
+    local search_pid ended="" status=0
+    timeout 60 xdotool search --sync --onlyvisible --limit 1 --name "$main_window_pattern|$refusal_pattern" \
+        >"$work/window" 2>/dev/null &
+    search_pid=$!
+    wait -n -p ended "$search_pid" "$app_pid" || status=$?
+    if [ "$ended" = "$search_pid" ] && [ "$status" -eq 0 ] && [ -s "$work/window" ]; then
+        window_id=$(head -n1 "$work/window")
+        if [ "$(xdotool getwindowname "$window_id")" = Drellik ]; then shown=refusal; else shown=window; fi
+        return
+    fi
+    if [ "$ended" = "$search_pid" ]; then
+        [ "$status" -ne 124 ] || return 0 # nothing showed in time
+        # The search lost the X server, and so will the program.
+        wait "$app_pid" && status=0 || status=$?
+    else
+        kill "$search_pid" 2>/dev/null || true
+    fi
+    app_pid=""
+    if grep -q "could not connect to display" "$work/app.log"; then shown=lost; return; fi
+    fail "drellik ended with status $status before any window showed"
 }
 
 for attempt in 1 2; do
@@ -115,30 +127,25 @@ done
 [ "$shown" != lost ] || fail "drellik could not reach the virtual X server twice"
 [ -n "$shown" ] || fail "no window showed within 60 s"
 [ "$shown" = "$expect" ] || fail "expected the $expect, but the $shown showed"
-# A refusal box and the main window never show together; checked after a
-# moment, as a box could follow the window.
-sleep 0.5
+# A refusal and the main window never show together. main refuses before
+# it shows the window, so a box cannot follow the window; and a window
+# after a refusal would keep the program running past the Escape below.
 if [ "$expect" = window ] && refusal_shown; then fail "a message box showed over the main window"; fi
 if [ "$expect" = refusal ] && main_window_shown; then fail "the main window showed after a refusal"; fi
 echo "drellik showed the $shown"
 
 if [ -n "$driver" ]; then
-    loaded=$(grep -o '/[^ ]*/libtarnixvrel[^ /]*\.so' "/proc/$app_pid/maps" | sort -u || true)
+    # The program is the child of timeout.
+    program_pid=$(cat "/proc/$app_pid/task/$app_pid/children")
+    loaded=$(grep -o '/[^ ]*/libtarnixvrel[^ /]*\.so' "/proc/${program_pid%% *}/maps" | sort -u || true)
     [ "$loaded" = "$(realpath "$driver")" ] || fail "expected the display library $driver, the program loaded: ${loaded:-none}"
     echo "drellik loaded $loaded"
 fi
 
-if [ "$shown" = window ]; then pattern="^${title//./\\.}\$"; else pattern='^Drellik$'; fi
-window_id=$(xdotool search --name "$pattern" | head -n1)
-[ -n "$window_id" ] || fail "cannot find the window to close"
 timeout 10 xdotool windowfocus --sync "$window_id" key Escape || fail "could not send Escape to the window"
 
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$app_pid" 2>/dev/null && fail "drellik did not end within 20 s of closing its window"
 wait "$app_pid" && status=0 || status=$?
 app_pid=""
+case $status in 124 | 137) fail "drellik did not end after its window was closed" ;; esac
 [ "$status" -eq 0 ] || fail "drellik ended with status $status"
 echo "drellik ended with status 0"

@@ -24,7 +24,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # The build is kept between runs, so a second run only rebuilds changes.
 cmake -S "$source" -B "$build" -DCMAKE_INSTALL_PREFIX="$stage" -DDRELLIK_BUILD_TESTS=OFF \
     -DDRELLIK_BUILD_BENCHMARKS=OFF -DDRELLIK_BUILD_FUZZERS=OFF "$@" >/dev/null
-cmake --build "$build" --parallel 2 --target drellik tarnixvrelxx tarnix-vrelsim >/dev/null
+cmake --build "$build" --parallel 2 --target drellik drellikctl tarnixvrelxx tarnix-vrelsim >/dev/null
 rm -rf "$stage"
 cmake --install "$build" >/dev/null
 
