@@ -3,11 +3,13 @@
 # one, as under Wine) on a virtual X server, saves a screenshot of its
 # window as a PNG, says where, and ends it.
 #
-#   scripts/screenshot.sh [--input-dialog] <program> <png>
+#   scripts/screenshot.sh [--input-dialog] [--report FILE] <program> <png>
 #
 # --input-dialog opens the mode input dialog first (the "Video Mode" tab,
 # then Add) and saves that window instead of the main dialog. When the
-# program refuses to start, its message box is saved instead.
+# program refuses to start, its message box is saved instead. --report
+# copies the report's text into FILE through the clipboard, as an operator
+# would (select all, copy).
 #
 # The program is then ended as an operator would end it (Quit, or OK on
 # the message box), and the script exits with the program's exit code.
@@ -16,17 +18,21 @@
 # settled picture, the program's end) and is bounded by timeout, so the
 # script never hangs. The program is driven by the keyboard only.
 #
-# Needs Xvfb, xdotool, and import and identify (imagemagick);
-# scripts/install-deps.sh installs them.
+# Needs Xvfb, xdotool, import and identify (imagemagick), and xclip for
+# --report; scripts/install-deps.sh installs them.
 set -euo pipefail
 
-usage() { echo "usage: $0 [--input-dialog] <program> <png>" >&2; exit 2; }
+usage() { echo "usage: $0 [--input-dialog] [--report FILE] <program> <png>" >&2; exit 2; }
 
 input_dialog=false
-if [ "${1:-}" = "--input-dialog" ]; then
-    input_dialog=true
-    shift
-fi
+report=""
+while [ $# -gt 2 ]; do
+    case $1 in
+        --input-dialog) input_dialog=true; shift ;;
+        --report) report=$2; shift 2 ;;
+        *) usage ;;
+    esac
+done
 [ $# -eq 2 ] || usage
 program=$1
 png=$2
@@ -130,6 +136,22 @@ fi
 
 save_painted_window "$window" "$png"
 echo "Screenshot saved to $png"
+
+# --report: Tab takes the focus from the tab bar to the report, which is
+# copied whole; a refusal box copies its own text. The copy reaches the
+# clipboard once the program has handled the keys, so the clipboard is
+# read until it holds something, a bounded number of times.
+if [ -n "$report" ]; then
+    if [ -n "$main" ]; then
+        type_keys "$main" Tab ctrl+a ctrl+c shift+Tab
+    else
+        type_keys "$window" ctrl+c
+    fi
+    for _ in $(seq 200); do
+        timeout 10 xclip -o -selection clipboard >"$report" 2>/dev/null && [ -s "$report" ] && break
+    done
+    [ -s "$report" ] || { echo "$0: nothing reached the clipboard" >&2; exit 1; }
+fi
 
 # The panel's widgets close the focus chain and Quit comes right before
 # them, so Shift+Tab reaches Quit from the tab bar (the panel hidden) and
