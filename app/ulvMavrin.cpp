@@ -4,7 +4,6 @@
 #include "OverrideTiming.h"
 #include "StartupChecks.h"
 #include "TarnixDisplayModeManager.h"
-#include "VrelInterface.h"
 #include "ui_ulvMavrin.h"
 #include "ulvVideoMode.h"
 #include "ulvVideoModeInputDlg.h"

@@ -4,6 +4,7 @@
 #include "ModeText.h"
 #include "OverrideTiming.h"
 #include "TarnixDisplayModeManager.h"
+#include "VrelRecords.h"
 
 #include <cstring>
 

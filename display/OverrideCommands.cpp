@@ -2,18 +2,6 @@
 
 #include "TarnixDisplayModeManager.h"
 
-ModeTimingRecord removalRecord(int32_t width, int32_t height, int32_t refreshRate)
-{
-    ModeTimingRecord record{};
-    record.timingStandard = StandardRemove;
-    record.possibleStandards = 0;
-    record.refreshRate = refreshRate;
-    record.width = width;
-    record.height = height;
-    record.detailedTiming.size = kDetailedTimingSize;
-    return record;
-}
-
 ApplyOutcome applyOverrideMode(TarnixDisplayModeManager &manager, const std::string &displayName, int32_t width,
                                int32_t height, int32_t refreshRate, const std::function<bool()> &keepsMode)
 {

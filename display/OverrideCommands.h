@@ -8,7 +8,7 @@
 #ifndef DRELLIK_OVERRIDECOMMANDS_H
 #define DRELLIK_OVERRIDECOMMANDS_H
 
-#include "VrelInterface.h"
+#include "VrelRecords.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,9 +21,6 @@ constexpr const char *kAddTimingFailedText = "Could not add detailed timing!";
 constexpr const char *kRemoveFailedText = "Could not delete video mode!";
 constexpr const char *kApplyFailedText = "Could not apply video mode!";
 constexpr const char *kKeepModeQuestion = "Keep this mode?";
-
-/* The record that has the driver delete its override of a mode. */
-ModeTimingRecord removalRecord(int32_t width, int32_t height, int32_t refreshRate);
 
 enum class ApplyOutcome {
     DisplayNotFound, /* nothing changed */

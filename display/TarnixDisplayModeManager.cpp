@@ -1,9 +1,10 @@
 #include "TarnixDisplayModeManager.h"
 
 #include "DisplayPlatform.h"
+#include "OverrideText.h"
+#include "VrelRecords.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -26,13 +27,6 @@ int32_t adapterBufferSize(int32_t count)
         return 0;
     const int64_t size = int64_t(count) * int64_t(sizeof(AdapterRecord));
     return size > INT32_MAX ? -1 : int32_t(size);
-}
-
-ModeTimingRecord emptyModeTimingRecord()
-{
-    ModeTimingRecord record{};
-    record.detailedTiming.size = kDetailedTimingSize;
-    return record;
 }
 
 /* Lists handed out by the library are released with the run-time's own
@@ -61,43 +55,6 @@ std::string shortDeviceName(const std::string &deviceName)
 {
     const std::size_t at = deviceName.find("DISPLAY");
     return at == std::string::npos ? deviceName : deviceName.substr(at);
-}
-
-int32_t detailedRefreshRate(uint32_t pixelClockKHz, int32_t totalsProduct)
-{
-    /* Each rounding step matters: 52710 kHz over 800 x 525 must give 125,
-     * which only the single-precision quotient yields. */
-    const float quotient = float(double(pixelClockKHz) / double(totalsProduct));
-    const float hertz = float(double(quotient) * 1000.0);
-    return int32_t(double(hertz) + 0.5);
-}
-
-bool buildDetailedOverride(const VideoTiming &timing, ModeTimingRecord &record)
-{
-    const int32_t product = int32_t(timing.hTotal) * int32_t(timing.vTotal);
-    const uint64_t clockTenKHz = (uint64_t(timing.pixelClock) + 5) / 10;
-    if (product <= 0 || clockTenKHz > UINT16_MAX)
-        return false;
-
-    record = emptyModeTimingRecord();
-    record.timingStandard = StandardDetailed;
-    record.possibleStandards = 0;
-    record.refreshRate = detailedRefreshRate(timing.pixelClock, product);
-    record.width = timing.hDisplay;
-    record.height = timing.vDisplay;
-
-    DetailedTimingRecord &detailed = record.detailedTiming;
-    detailed.timingFlags = timing.interlaced ? TimingFlagInterlaced : TimingFlagProgressive;
-    detailed.hTotal = timing.hTotal;
-    detailed.hDisplay = timing.hDisplay;
-    detailed.hSyncStart = timing.hSyncStart;
-    detailed.hSyncWidth = timing.hSyncWidth;
-    detailed.vTotal = timing.vTotal;
-    detailed.vDisplay = timing.vDisplay;
-    detailed.vSyncStart = timing.vSyncStart;
-    detailed.vSyncWidth = timing.vSyncWidth;
-    detailed.pixelClock = uint16_t(clockTenKHz);
-    return true;
 }
 
 uint64_t queryDriverVersion()
@@ -327,7 +284,7 @@ void TarnixDisplayModeManager::getCurrentTiming(int index, VideoTiming &timing)
     query.bitsPerPixel = settings.bitsPerPixel;
     query.refreshRate = settings.refreshRate;
 
-    ModeTimingRecord answer = emptyModeTimingRecord();
+    ModeTimingRecord answer = emptyOverrideRecord();
     lastResult = vrel.Vrel_Display_ModeTimingOverride_Get(adapterOf(*entry).adapterIndex, entry->displayIndex, &query,
                                                           &answer);
     if (lastResult != kSuccess)
@@ -350,9 +307,7 @@ std::string TarnixDisplayModeManager::getOverrideText(int index, int overrideInd
     if (!entry || overrideIndex < 0 || overrideIndex >= entry->overrideCount)
         return std::string();
     const ModeTimingRecord &record = entry->overrides[std::size_t(overrideIndex)];
-    char text[48];
-    std::snprintf(text, sizeof text, "%dx%d@%d Hz", int(record.width), int(record.height), int(record.refreshRate));
-    return text;
+    return formatOverrideText(record.width, record.height, record.refreshRate);
 }
 
 int32_t TarnixDisplayModeManager::findDisplay(const std::string &text) const
@@ -382,13 +337,8 @@ int32_t TarnixDisplayModeManager::findDisplayByName(const std::string &name) con
 int32_t TarnixDisplayModeManager::addStandardOverride(int32_t width, int32_t height, int32_t refreshRate,
                                                       int32_t standard, OverrideWrites *writes)
 {
-    ModeTimingRecord record = emptyModeTimingRecord();
-    record.timingStandard = (standard == StandardCvt || standard == StandardDmt) ? standard : StandardGtf;
-    record.possibleStandards = 0;
-    record.refreshRate = refreshRate;
-    record.width = width;
-    record.height = height;
-    return setOverrideOnAllDisplays(record, writes);
+    const int32_t code = (standard == StandardCvt || standard == StandardDmt) ? standard : StandardGtf;
+    return setOverrideOnAllDisplays(standardOverrideRecord(code, width, height, refreshRate), writes);
 }
 
 int32_t TarnixDisplayModeManager::addDetailedOverride(VideoTiming timing, OverrideWrites *writes)

@@ -108,14 +108,4 @@ std::string shortDeviceName(const std::string &deviceName);
  * a terminating NUL: it ends at the first NUL or where its room ends. */
 std::string boundedText(const char *field, std::size_t room);
 
-/* The override record addDetailedOverride writes for a timing, with its
- * refresh rate computed as the driver expects. False when the timing
- * cannot be written faithfully (no positive product of totals, or a clock
- * that the 16-bit field cannot hold). */
-bool buildDetailedOverride(const VideoTiming &timing, ModeTimingRecord &record);
-
-/* The refresh rate in Hz of a pixel clock in kHz over a product of totals,
- * rounded in the exact order the driver's own tools use. */
-int32_t detailedRefreshRate(uint32_t pixelClockKHz, int32_t totalsProduct);
-
 #endif

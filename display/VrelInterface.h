@@ -14,17 +14,10 @@
 #ifndef DRELLIK_VRELINTERFACE_H
 #define DRELLIK_VRELINTERFACE_H
 
+#include "TimingStandard.h"
+
 #include <cstddef>
 #include <cstdint>
-
-/* Timing-standard codes, the values of ModeTimingRecord::timingStandard. */
-enum TimingStandard : int32_t {
-    StandardCvt = 1,
-    StandardGtf = 2,
-    StandardDmt = 4,
-    StandardDetailed = 8,
-    StandardRemove = 16,
-};
 
 /* DetailedTimingRecord::timingFlags: the program writes exactly one of them. */
 enum : uint16_t {

@@ -11,6 +11,7 @@
 #include "SimDriver.h"
 #include "SimState.h"
 #include "SimTopology.h"
+#include "VrelRecords.h"
 
 #include <cstdint>
 #include <string>
@@ -57,22 +58,15 @@ void serveEveryDisplay(SimDriver &driver)
 
             /* Every standard for the running mode, then the first override deleted. */
             for (const int32_t standard : {StandardCvt, StandardGtf, StandardDmt}) {
-                ModeTimingRecord added{};
-                added.timingStandard = standard;
-                added.width = display.initialMode.width;
-                added.height = display.initialMode.height;
-                added.refreshRate = int32_t(display.initialMode.refreshRate);
-                added.detailedTiming.size = kDetailedTimingSize;
+                const ModeTimingRecord added =
+                    standardOverrideRecord(standard, display.initialMode.width, display.initialMode.height,
+                                           int32_t(display.initialMode.refreshRate));
                 driver.setOverride(adapter.adapterIndex, display.displayIndex, added);
             }
             if (!overrides.empty()) {
-                ModeTimingRecord removal{};
-                removal.timingStandard = StandardRemove;
-                removal.width = overrides.front().width;
-                removal.height = overrides.front().height;
-                removal.refreshRate = overrides.front().refreshRate;
-                removal.detailedTiming.size = kDetailedTimingSize;
-                driver.setOverride(adapter.adapterIndex, display.displayIndex, removal);
+                const ModeTimingRecord &first = overrides.front();
+                driver.setOverride(adapter.adapterIndex, display.displayIndex,
+                                   removalRecord(first.width, first.height, first.refreshRate));
             }
 
             std::vector<ModeRecord> modes;

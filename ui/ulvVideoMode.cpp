@@ -1,7 +1,7 @@
 #include "ulvVideoMode.h"
 
+#include "OverrideText.h"
 #include "ui_ulvVideoMode.h"
-#include "ui_ulvVideoModeInputDlg.h"
 #include "ulvVideoModeInputDlg.h"
 
 #include <QTreeWidgetItem>
@@ -10,33 +10,10 @@
 
 namespace {
 
-/* Width, height and refresh rate as an override text "%dx%d@%d Hz" gives
- * them back; whatever cannot be read is 0. */
-struct OverrideMode {
-    int width = 0;
-    int height = 0;
-    int refreshRate = 0;
-};
-
-/* A decimal number in the 32-bit signed range, else 0. */
-int numberOrZero(const QString &text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
+/* The tree holds the manager's ISO 8859-1 texts, so they go back as such. */
 OverrideMode readOverrideText(const QString &text)
 {
-    const QString widthText = text.section(QLatin1Char('x'), 0, 0);
-    const QString heightText = text.section(QLatin1Char('x'), 1, 1).section(QLatin1Char('@'), 0, 0);
-    const QString refreshText = text.section(QLatin1Char('@'), 1, 1).section(QLatin1Char(' '), 0, 0);
-
-    OverrideMode mode;
-    mode.width = numberOrZero(widthText);
-    mode.height = numberOrZero(heightText);
-    mode.refreshRate = numberOrZero(refreshText);
-    return mode;
+    return parseOverrideText(text.toLatin1().toStdString());
 }
 
 } // namespace
@@ -103,8 +80,7 @@ void ulvVideoMode::addButtonPressed()
 {
     if (inputDialog == nullptr)
         return;
-    inputDialog->show();
-    inputDialog->ui->tabVideoMode->setCurrentWidget(inputDialog->ui->tabBasic);
+    inputDialog->showOnBasicTiming();
 }
 
 /* The receiver of removeMode and applyMode rebuilds the tree before the

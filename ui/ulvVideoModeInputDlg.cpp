@@ -2,7 +2,7 @@
 
 #include "ui_ulvVideoModeInputDlg.h"
 
-#include "VrelInterface.h"
+#include "TimingStandard.h"
 
 namespace {
 
@@ -47,6 +47,12 @@ ulvVideoModeInputDlg::ulvVideoModeInputDlg(QWidget *parent)
 }
 
 ulvVideoModeInputDlg::~ulvVideoModeInputDlg() = default;
+
+void ulvVideoModeInputDlg::showOnBasicTiming()
+{
+    show();
+    ui->tabVideoMode->setCurrentWidget(ui->tabBasic);
+}
 
 void ulvVideoModeInputDlg::okBtnPressed()
 {

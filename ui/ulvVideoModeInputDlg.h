@@ -25,9 +25,9 @@ public:
     explicit ulvVideoModeInputDlg(QWidget *parent = nullptr);
     ~ulvVideoModeInputDlg() override;
 
-    /* Public so the owner can pick the current tab; include
-     * "ui_ulvVideoModeInputDlg.h" to reach the widgets. */
-    const std::unique_ptr<Ui::ulvVideoModeInputDlg> ui;
+    /* Shows the dialog, or raises it when it is open, on "Basic Timing";
+     * the fields keep what was entered before. */
+    void showOnBasicTiming();
 
 signals:
     void addNewMode(int w, int h, int freq, int ts);
@@ -41,6 +41,8 @@ public slots:
 private:
     int selectedTimingStandard() const;
     VideoTiming enteredTiming() const;
+
+    const std::unique_ptr<Ui::ulvVideoModeInputDlg> ui;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "SimDriver.h"
 
 #include "DmtTable.h"
+#include "VrelRecords.h"
 
 #include <cmath>
 #include <cstring>
@@ -316,12 +317,8 @@ int32_t SimDriver::checkOverride(const SimDisplay &display, const ModeTimingReco
     if (!withinLimits(timing, display.limits))
         return SimOutOfRange;
 
-    stored = ModeTimingRecord{};
-    stored.timingStandard = record.timingStandard;
+    stored = standardOverrideRecord(record.timingStandard, record.width, record.height, record.refreshRate);
     stored.possibleStandards = record.possibleStandards;
-    stored.refreshRate = record.refreshRate;
-    stored.width = record.width;
-    stored.height = record.height;
     if (record.timingStandard == StandardDetailed) {
         stored.detailedTiming = record.detailedTiming;
         stored.detailedTiming.size = kDetailedTimingSize;

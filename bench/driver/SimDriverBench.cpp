@@ -9,7 +9,7 @@
  * (SimScene), with a state file of its own.
  */
 #include "SimScene.h"
-#include "VrelInterface.h"
+#include "VrelRecords.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,17 +136,6 @@ void enumeration(benchmark::State &state)
     state.counters["calls"] = calls;
 }
 
-ModeTimingRecord overrideOf(int32_t standard)
-{
-    ModeTimingRecord record{};
-    record.timingStandard = standard;
-    record.width = 1600;
-    record.height = 900;
-    record.refreshRate = 60;
-    record.detailedTiming.size = kDetailedTimingSize;
-    return record;
-}
-
 /* One write per iteration: an addition, then on the next its deletion,
  * so the list stays as it was. */
 void overrideWrite(benchmark::State &state)
@@ -156,8 +145,8 @@ void overrideWrite(benchmark::State &state)
         state.SkipWithError("the simulated driver did not start");
         return;
     }
-    const ModeTimingRecord add = overrideOf(StandardGtf);
-    const ModeTimingRecord remove = overrideOf(StandardRemove);
+    const ModeTimingRecord add = standardOverrideRecord(StandardGtf, 1600, 900, 60);
+    const ModeTimingRecord remove = removalRecord(1600, 900, 60);
     bool adding = true;
     for (auto _ : state) {
         ModeTimingRecord record = adding ? add : remove;

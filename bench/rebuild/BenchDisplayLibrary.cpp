@@ -1,6 +1,7 @@
 #include "BenchDisplayLibrary.h"
 
 #include "DisplayPlatform.h"
+#include "ReferenceTiming.h"
 #include "VrelInterface.h"
 
 #include <algorithm>
@@ -127,16 +128,7 @@ int32_t timingOverrideGet(int32_t adapterIndex, int32_t, ModeQueryRecord *, Mode
     count(Vrel_Display_ModeTimingOverride_Get_Calls);
     if (!screenAt(adapterIndex))
         return kFailed;
-    DetailedTimingRecord &detailed = timing->detailedTiming;
-    detailed.hTotal = 2200;
-    detailed.hDisplay = 1920;
-    detailed.hSyncStart = 2008;
-    detailed.hSyncWidth = 44;
-    detailed.vTotal = 1125;
-    detailed.vDisplay = 1080;
-    detailed.vSyncStart = 1084;
-    detailed.vSyncWidth = 5;
-    detailed.pixelClock = 14850;
+    timing->detailedTiming = referenceTimingRecord().detailedTiming;
     return kOk;
 }
 

@@ -7,6 +7,7 @@
 #include "FakeDisplayLibrary.h"
 #include "FakeScreens.h"
 #include "MessageBoxAnswerer.h"
+#include "ReferenceTiming.h"
 #include "ulvMavrin.h"
 #include "ulvVideoMode.h"
 #include "ulvVideoModeInputDlg.h"
@@ -193,15 +194,7 @@ void CommandsTest::addDetailedOverride()
     QVERIFY(scene.panel);
     scene.fake.model.findDisplay(0, 0)->monitorName = kSentinelMonitor;
 
-    VideoTiming timing;
-    timing.hTotal = 2200;
-    timing.hDisplay = 1920;
-    timing.hSyncStart = 2008;
-    timing.hSyncWidth = 44;
-    timing.vTotal = 1125;
-    timing.vDisplay = 1080;
-    timing.vSyncStart = 1084;
-    timing.vSyncWidth = 5;
+    VideoTiming timing = referenceTiming();
     timing.pixelClock = 74250;
     emit scene.panel->inputDialog->addNewTiming(timing);
 
@@ -240,12 +233,7 @@ void CommandsTest::removeOverride()
     QCOMPARE(scene.boxes.seen.size(), 0);
     const std::vector<FakeCall> sets = scene.fake.callsOf("Vrel_Display_ModeTimingOverride_Set");
     QCOMPARE(sets.size(), std::size_t(1));
-    ModeTimingRecord expected{};
-    expected.timingStandard = StandardRemove;
-    expected.refreshRate = 75;
-    expected.width = 1280;
-    expected.height = 1024;
-    expected.detailedTiming.size = kDetailedTimingSize;
+    const ModeTimingRecord expected = removalRecord(1280, 1024, 75);
     QCOMPARE(sets[0].bytes.size(), sizeof expected);
     QVERIFY(std::memcmp(sets[0].bytes.data(), &expected, sizeof expected) == 0);
 

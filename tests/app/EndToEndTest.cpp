@@ -5,8 +5,8 @@
  * command, tarnix-vrelsim, not through Drellik's own view.
  */
 #include "AppTestSupport.h"
+#include "InputDialogForm.h"
 #include "MessageBoxAnswerer.h"
-#include "ui_ulvVideoModeInputDlg.h"
 #include "ulvMavrin.h"
 #include "ulvVideoMode.h"
 #include "ulvVideoModeInputDlg.h"
@@ -230,7 +230,7 @@ void EndToEndTest::addOverride()
     dialog.show();
     ulvVideoModeInputDlg *input = openInputDialog(dialog);
     QVERIFY(input);
-    Ui::ulvVideoModeInputDlg &form = *input->ui;
+    const InputDialogForm form(input);
 
     if (standard == QLatin1String("detailed")) {
         form.tabVideoMode->setCurrentWidget(form.tabDetailed);

@@ -7,6 +7,7 @@
 #include "ExitCodes.h"
 #include "FakeDisplayLibrary.h"
 #include "StartupChecks.h"
+#include "VrelRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -107,12 +108,7 @@ TEST_F(CtlOnFake, RemoveReachesFullDisplaysToo)
     const std::vector<ModeTimingRecord> records = written();
     ASSERT_EQ(records.size(), 2u);
     for (const ModeTimingRecord &record : records) {
-        ModeTimingRecord expected{};
-        expected.timingStandard = StandardRemove;
-        expected.refreshRate = 60;
-        expected.width = 800;
-        expected.height = 600;
-        expected.detailedTiming.size = kDetailedTimingSize;
+        const ModeTimingRecord expected = removalRecord(800, 600, 60);
         EXPECT_EQ(std::memcmp(&record, &expected, sizeof record), 0);
     }
     // The first display holds no such override, and its driver says so.

@@ -1,19 +1,9 @@
 /* Writing overrides: the records written, the room rule and the re-read
  * of each written display's list. */
 #include "ManagerTestSupport.h"
+#include "VrelRecords.h"
 
 namespace {
-
-ModeTimingRecord standardRecord(int32_t code, int32_t width, int32_t height, int32_t refreshRate)
-{
-    ModeTimingRecord record{};
-    record.timingStandard = code;
-    record.refreshRate = refreshRate;
-    record.width = width;
-    record.height = height;
-    record.detailedTiming.size = 36;
-    return record;
-}
 
 std::vector<std::vector<uint8_t>> writtenRecords(const FakeDisplayLibrary &fake)
 {
@@ -46,7 +36,7 @@ TEST_P(StandardOverrideTest, WritesTheRecordToEveryDisplay)
 {
     EXPECT_EQ(manager->addStandardOverride(1600, 1200, 75, GetParam().requested), 2);
 
-    const std::vector<uint8_t> expected = bytesOfRecord(standardRecord(GetParam().written, 1600, 1200, 75));
+    const std::vector<uint8_t> expected = bytesOfRecord(standardOverrideRecord(GetParam().written, 1600, 1200, 75));
     EXPECT_EQ(writtenRecords(fake), (std::vector<std::vector<uint8_t>>{expected, expected}));
     const std::vector<FakeCall> sets = fake.callsOf("Vrel_Display_ModeTimingOverride_Set");
     ASSERT_EQ(sets.size(), 2u);
@@ -105,7 +95,7 @@ TEST_F(OverrideTest, FailedRereadLeavesNoOverrides)
 
 TEST_F(OverrideTest, DeletionRecordRemovesTheOverride)
 {
-    EXPECT_EQ(manager->setOverrideOnAllDisplays(standardRecord(StandardRemove, 800, 600, 60)), 2);
+    EXPECT_EQ(manager->setOverrideOnAllDisplays(standardOverrideRecord(StandardRemove, 800, 600, 60)), 2);
     EXPECT_EQ(manager->overrideCount(0), 0);
     EXPECT_EQ(manager->overrideCount(1), 0);
 }
@@ -114,8 +104,8 @@ TEST_F(ManagerTest, NoDisplaysMeansNoWrite)
 {
     fake.addAdapter(0, "Quen Vistra 8", "\\\\.\\DISPLAY1");
     ASSERT_EQ(openAndEnumerate(), 0);
-    EXPECT_EQ(manager->setOverrideOnAllDisplays(standardRecord(StandardGtf, 1600, 1200, 60)), 0);
-    EXPECT_EQ(manager->setOverrideOnAllDisplays(standardRecord(StandardRemove, 1600, 1200, 60)), 0);
+    EXPECT_EQ(manager->setOverrideOnAllDisplays(standardOverrideRecord(StandardGtf, 1600, 1200, 60)), 0);
+    EXPECT_EQ(manager->setOverrideOnAllDisplays(standardOverrideRecord(StandardRemove, 1600, 1200, 60)), 0);
     EXPECT_EQ(manager->addStandardOverride(1600, 1200, 60, StandardGtf), 0);
     VideoTiming timing;
     timing.hTotal = 2200;
@@ -148,7 +138,7 @@ TEST_P(RoomRuleTest, WritesOnlyWhereThereIsRoom)
     }
     ASSERT_EQ(openAndEnumerate(), int32_t(c.overridesHeld.size()));
 
-    EXPECT_EQ(manager->setOverrideOnAllDisplays(standardRecord(c.timingStandard, 1024, 768, 60)),
+    EXPECT_EQ(manager->setOverrideOnAllDisplays(standardOverrideRecord(c.timingStandard, 1024, 768, 60)),
               int32_t(c.displaysWritten.size()));
 
     std::vector<int32_t> written;

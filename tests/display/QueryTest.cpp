@@ -1,5 +1,6 @@
 /* The report's queries over an enumerated list. */
 #include "ManagerTestSupport.h"
+#include "ReferenceTiming.h"
 
 namespace {
 
@@ -136,16 +137,8 @@ TEST_F(QueryTest, CurrentTimingAsksForTheRunningModeAndCopiesEightValues)
     fake.hooks.Vrel_Display_ModeTimingOverride_Get = [&incoming](int32_t, int32_t, ModeQueryRecord *,
                                                                  ModeTimingRecord *timing) {
         incoming = *timing;
-        DetailedTimingRecord &detailed = timing->detailedTiming;
-        detailed.hTotal = 2200;
-        detailed.hDisplay = 1920;
-        detailed.hSyncStart = 2008;
-        detailed.hSyncWidth = 44;
-        detailed.vTotal = 1125;
-        detailed.vDisplay = 1080;
-        detailed.vSyncStart = -4;
-        detailed.vSyncWidth = 5;
-        detailed.pixelClock = 14850;
+        timing->detailedTiming = referenceTimingRecord().detailedTiming;
+        timing->detailedTiming.vSyncStart = -4;
         return 0;
     };
 

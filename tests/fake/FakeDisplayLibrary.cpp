@@ -1,5 +1,7 @@
 #include "FakeDisplayLibrary.h"
 
+#include "ReferenceTiming.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -193,12 +195,7 @@ ModeRecord fakeMode(int32_t width, int32_t height, float refreshRate)
 
 ModeTimingRecord fakeOverride(int32_t width, int32_t height, int32_t refreshRate, int32_t timingStandard)
 {
-    ModeTimingRecord record{};
-    record.timingStandard = timingStandard;
-    record.refreshRate = refreshRate;
-    record.width = width;
-    record.height = height;
-    record.detailedTiming.size = kDetailedTimingSize;
+    ModeTimingRecord record = standardOverrideRecord(timingStandard, width, height, refreshRate);
     record.detailedTiming.timingFlags = TimingFlagProgressive;
     return record;
 }
@@ -484,18 +481,7 @@ void FakeDisplayLibrary::addStandardScene()
     display.modes = {fakeMode(1920, 1080, 60.0f)};
     display.overrides = {fakeOverride(1280, 1024, 75), fakeOverride(1600, 1200, 60)};
 
-    ModeTimingRecord &timing = display.currentTiming;
-    timing = fakeOverride(1920, 1080, 60, StandardDetailed);
-    DetailedTimingRecord &detailed = timing.detailedTiming;
-    detailed.hTotal = 2200;
-    detailed.hDisplay = 1920;
-    detailed.hSyncStart = 2008;
-    detailed.hSyncWidth = 44;
-    detailed.vTotal = 1125;
-    detailed.vDisplay = 1080;
-    detailed.vSyncStart = 1084;
-    detailed.vSyncWidth = 5;
-    detailed.pixelClock = 14850;
+    display.currentTiming = referenceTimingRecord();
 }
 
 void FakeDisplayLibrary::setFileVersion(const std::string &windowsFileName, uint16_t major, uint16_t minor,

@@ -3,9 +3,9 @@
  * detailed timing, what its OK buttons send and when, and that its fields
  * survive hiding and showing again through the panel's Add.
  */
+#include "InputDialogForm.h"
 #include "ulvVideoMode.h"
 #include "ulvVideoModeInputDlg.h"
-#include "ui_ulvVideoModeInputDlg.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -48,17 +48,20 @@ private slots:
 
 private:
     std::unique_ptr<ulvVideoModeInputDlg> dialog;
+    std::unique_ptr<InputDialogForm> form;
 };
 
 void VideoModeInputDlgTest::init()
 {
     dialog = std::make_unique<ulvVideoModeInputDlg>();
+    form = std::make_unique<InputDialogForm>(dialog.get());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
 }
 
 void VideoModeInputDlgTest::cleanup()
 {
+    form.reset();
     dialog.reset();
 }
 
@@ -129,8 +132,9 @@ static QString shownText(const ulvVideoModeInputDlg &dialog, const QWidget *widg
         return label->text();
     if (const auto *group = qobject_cast<const QGroupBox *>(widget))
         return group->title();
-    const int page = dialog.ui->tabVideoMode->indexOf(const_cast<QWidget *>(widget));
-    return page >= 0 ? dialog.ui->tabVideoMode->tabText(page) : QString();
+    const QTabWidget *tabs = formWidget<QTabWidget>(&dialog, "tabVideoMode");
+    const int page = tabs->indexOf(const_cast<QWidget *>(widget));
+    return page >= 0 ? tabs->tabText(page) : QString();
 }
 
 void VideoModeInputDlgTest::widgetTreeMatchesTheForm()
@@ -147,7 +151,7 @@ void VideoModeInputDlgTest::widgetTreeMatchesTheForm()
 
     /* Tab pages sit in the tab widget's own stack, so ask the tab widget. */
     if (parentName == QLatin1String("tabVideoMode"))
-        QVERIFY(dialog->ui->tabVideoMode->indexOf(const_cast<QWidget *>(widget)) >= 0);
+        QVERIFY(form->tabVideoMode->indexOf(const_cast<QWidget *>(widget)) >= 0);
     else
         QCOMPARE(widget->parentWidget()->objectName(), parentName);
 
@@ -163,18 +167,18 @@ void VideoModeInputDlgTest::windowIsAFixedTopLevelDialog()
     QVERIFY(!dialog->isModal());
     QCOMPARE(dialog->minimumSize(), QSize(494, 394));
     QCOMPARE(dialog->maximumSize(), QSize(494, 394));
-    QCOMPARE(dialog->ui->tabVideoMode->indexOf(dialog->ui->tabBasic), 0);
-    QCOMPARE(dialog->ui->tabVideoMode->indexOf(dialog->ui->tabDetailed), 1);
-    QCOMPARE(dialog->ui->tabVideoMode->currentWidget(), dialog->ui->tabBasic);
-    QVERIFY(dialog->ui->tabVideoMode->usesScrollButtons());
+    QCOMPARE(form->tabVideoMode->indexOf(form->tabBasic), 0);
+    QCOMPARE(form->tabVideoMode->indexOf(form->tabDetailed), 1);
+    QCOMPARE(form->tabVideoMode->currentWidget(), form->tabBasic);
+    QVERIFY(form->tabVideoMode->usesScrollButtons());
 
     /* Exactly one standard is always chosen, GTF to begin with. */
-    QVERIFY(dialog->ui->radioButtonGTF->isChecked());
-    dialog->ui->radioButtonDMT->setChecked(true);
-    QVERIFY(!dialog->ui->radioButtonGTF->isChecked());
-    QVERIFY(!dialog->ui->radioButtonCVT->isChecked());
-    QVERIFY(!dialog->ui->checkBoxInterlaced->isChecked());
-    QVERIFY(!dialog->ui->spinBoxDetailedFreq->isEnabled());
+    QVERIFY(form->radioButtonGTF->isChecked());
+    form->radioButtonDMT->setChecked(true);
+    QVERIFY(!form->radioButtonGTF->isChecked());
+    QVERIFY(!form->radioButtonCVT->isChecked());
+    QVERIFY(!form->checkBoxInterlaced->isChecked());
+    QVERIFY(!form->spinBoxDetailedFreq->isEnabled());
 }
 
 void VideoModeInputDlgTest::spinBoxLimits_data()
@@ -251,20 +255,20 @@ void VideoModeInputDlgTest::refreshRateShown()
     QFETCH(int, refreshRate);
 
     /* Start from a shown rate, so a zero in the row must clear it. */
-    dialog->ui->spinBoxHTotal->setValue(800);
-    dialog->ui->spinBoxVTotal->setValue(525);
-    dialog->ui->spinBoxPxlClock->setValue(25175);
-    QCOMPARE(dialog->ui->spinBoxDetailedFreq->value(), 60);
+    form->spinBoxHTotal->setValue(800);
+    form->spinBoxVTotal->setValue(525);
+    form->spinBoxPxlClock->setValue(25175);
+    QCOMPARE(form->spinBoxDetailedFreq->value(), 60);
 
-    dialog->ui->spinBoxPxlClock->setValue(pixelClock);
-    dialog->ui->spinBoxHTotal->setValue(hTotal);
-    dialog->ui->spinBoxVTotal->setValue(vTotal);
-    QCOMPARE(dialog->ui->spinBoxDetailedFreq->value(), refreshRate);
+    form->spinBoxPxlClock->setValue(pixelClock);
+    form->spinBoxHTotal->setValue(hTotal);
+    form->spinBoxVTotal->setValue(vTotal);
+    QCOMPARE(form->spinBoxDetailedFreq->value(), refreshRate);
 }
 
 void VideoModeInputDlgTest::refreshRateIgnoresOtherFields()
 {
-    Ui::ulvVideoModeInputDlg &ui = *dialog->ui;
+    const InputDialogForm &ui = *form;
 
     /* It follows the keyboard, and stays 0 until all three are positive. */
     ui.tabVideoMode->setCurrentWidget(ui.tabDetailed);
@@ -289,7 +293,7 @@ void VideoModeInputDlgTest::refreshRateIgnoresOtherFields()
 void VideoModeInputDlgTest::freshBasicOkSendsZerosWithGtf()
 {
     QSignalSpy spy(dialog.get(), &ulvVideoModeInputDlg::addNewMode);
-    QTest::mouseClick(dialog->ui->buttonBasicOK, Qt::LeftButton);
+    QTest::mouseClick(form->buttonBasicOK, Qt::LeftButton);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0), (QVariantList{0, 0, 0, 2}));
     QVERIFY(dialog->isHidden());
@@ -310,22 +314,22 @@ void VideoModeInputDlgTest::basicOkSendsTheStandardCode()
     QFETCH(int, code);
 
     /* Start from another choice, so the click must move the selection. */
-    dialog->ui->radioButtonDMT->setChecked(code != 4);
-    dialog->ui->radioButtonCVT->setChecked(code == 4);
+    form->radioButtonDMT->setChecked(code != 4);
+    form->radioButtonCVT->setChecked(code == 4);
     QTest::mouseClick(dialog->findChild<QRadioButton *>(radioButton), Qt::LeftButton);
 
-    dialog->ui->spinBoxHRes->setValue(1280);
-    dialog->ui->spinBoxVRes->setValue(1024);
-    dialog->ui->spinBoxFreq->setValue(75);
+    form->spinBoxHRes->setValue(1280);
+    form->spinBoxVRes->setValue(1024);
+    form->spinBoxFreq->setValue(75);
     QSignalSpy spy(dialog.get(), &ulvVideoModeInputDlg::addNewMode);
-    QTest::mouseClick(dialog->ui->buttonBasicOK, Qt::LeftButton);
+    QTest::mouseClick(form->buttonBasicOK, Qt::LeftButton);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0), (QVariantList{1280, 1024, 75, code}));
 }
 
 void VideoModeInputDlgTest::detailedOkSendsEveryField()
 {
-    Ui::ulvVideoModeInputDlg &ui = *dialog->ui;
+    const InputDialogForm &ui = *form;
     ui.tabVideoMode->setCurrentWidget(ui.tabDetailed);
     ui.spinBoxHTotal->setValue(10000);
     ui.spinBoxHDisplay->setValue(1920);
@@ -386,7 +390,7 @@ void VideoModeInputDlgTest::buttonsActOnPress()
     QFETCH(bool, sendsTiming);
 
     auto *button = dialog->findChild<QPushButton *>(buttonName);
-    dialog->ui->tabVideoMode->setCurrentWidget(button->parentWidget());
+    form->tabVideoMode->setCurrentWidget(button->parentWidget());
     QSignalSpy modeSpy(dialog.get(), &ulvVideoModeInputDlg::addNewMode);
     QSignalSpy timingSpy(dialog.get(), &ulvVideoModeInputDlg::addNewTiming);
 
@@ -406,20 +410,21 @@ void VideoModeInputDlgTest::dialogHidesAfterTheReceiverReturns()
     connect(dialog.get(), &ulvVideoModeInputDlg::addNewMode, this, record);
     connect(dialog.get(), &ulvVideoModeInputDlg::addNewTiming, this, record);
 
-    QTest::mouseClick(dialog->ui->buttonBasicOK, Qt::LeftButton);
+    QTest::mouseClick(form->buttonBasicOK, Qt::LeftButton);
     QVERIFY(dialog->isHidden());
     dialog->show();
-    QTest::mouseClick(dialog->ui->buttonDetailOK, Qt::LeftButton);
+    QTest::mouseClick(form->buttonDetailOK, Qt::LeftButton);
     QVERIFY(dialog->isHidden());
     QCOMPARE(visibleDuringEmission, 2);
 }
 
 void VideoModeInputDlgTest::cancelAndAddAgainKeepsEveryField()
 {
+    form.reset();
     dialog.reset();
     ulvVideoMode panel;
     ulvVideoModeInputDlg *input = panel.inputDialog;
-    Ui::ulvVideoModeInputDlg &ui = *input->ui;
+    const InputDialogForm ui(input);
     auto *add = panel.findChild<QPushButton *>(QStringLiteral("pushButtonAdd"));
 
     QTest::mouseClick(add, Qt::LeftButton);

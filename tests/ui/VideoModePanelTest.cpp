@@ -2,9 +2,9 @@
  * The video mode panel: its form, how the report fills its tree, and how
  * Remove and Apply read the selected override back and send it on.
  */
+#include "InputDialogForm.h"
 #include "ulvVideoMode.h"
 #include "ulvVideoModeInputDlg.h"
-#include "ui_ulvVideoModeInputDlg.h"
 
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -413,6 +413,7 @@ void VideoModePanelTest::unshownDisplaysAreDiscarded()
 void VideoModePanelTest::addOpensTheInputDialogOnBasicTiming()
 {
     ulvVideoModeInputDlg *dialog = panel->inputDialog;
+    const InputDialogForm form(dialog);
     QPushButton *add = button("pushButtonAdd");
 
     /* Add works whatever is selected, also with nothing. */
@@ -420,14 +421,14 @@ void VideoModePanelTest::addOpensTheInputDialogOnBasicTiming()
     QTest::mouseClick(add, Qt::LeftButton);
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->isModal());
-    QCOMPARE(dialog->ui->tabVideoMode->currentWidget(), dialog->ui->tabBasic);
+    QCOMPARE(form.tabVideoMode->currentWidget(), form.tabBasic);
 
     /* Already open: the same dialog stays open and goes back to Basic Timing. */
-    dialog->ui->tabVideoMode->setCurrentWidget(dialog->ui->tabDetailed);
+    form.tabVideoMode->setCurrentWidget(form.tabDetailed);
     QTest::mouseClick(add, Qt::LeftButton);
     QVERIFY(dialog->isVisible());
     QCOMPARE(panel->inputDialog, dialog);
-    QCOMPARE(dialog->ui->tabVideoMode->currentWidget(), dialog->ui->tabBasic);
+    QCOMPARE(form.tabVideoMode->currentWidget(), form.tabBasic);
 
     /* Add acts on released() too: dragging off still opens the dialog. */
     dialog->hide();

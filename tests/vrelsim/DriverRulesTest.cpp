@@ -3,6 +3,7 @@
  * override list, the timing query, mode switching with its read-back, the
  * records it reports, and the configuration it accepts.
  */
+#include "ReferenceTiming.h"
 #include "SimBuiltInTopology.h"
 #include "SimDriver.h"
 
@@ -25,34 +26,6 @@ std::string fixtureText(const char *name)
     return text.str();
 }
 
-ModeTimingRecord standardRecord(int32_t standard, int32_t width, int32_t height, int32_t rate)
-{
-    ModeTimingRecord record{};
-    record.timingStandard = standard;
-    record.width = width;
-    record.height = height;
-    record.refreshRate = rate;
-    record.detailedTiming.size = kDetailedTimingSize;
-    return record;
-}
-
-/* 1920x1080 at 60 Hz as a hand-made detailed timing, clock in 10 kHz. */
-ModeTimingRecord detailedRecord()
-{
-    ModeTimingRecord record = standardRecord(StandardDetailed, 1920, 1080, 60);
-    DetailedTimingRecord &t = record.detailedTiming;
-    t.timingFlags = TimingFlagProgressive;
-    t.hTotal = 2200;
-    t.hDisplay = 1920;
-    t.hSyncStart = 2008;
-    t.hSyncWidth = 44;
-    t.vTotal = 1125;
-    t.vDisplay = 1080;
-    t.vSyncStart = 1084;
-    t.vSyncWidth = 5;
-    t.pixelClock = 14850;
-    return record;
-}
 
 class DriverRules : public testing::Test {
 protected:
@@ -81,30 +54,30 @@ TEST_F(DriverRules, OverrideListHoldsTenReplacesAndDeletes)
 {
     ASSERT_EQ(overridesOfFirst().size(), 1u); /* the configured DMT 1280x720 */
     for (int32_t rate = 50; overridesOfFirst().size() < 10; ++rate)
-        ASSERT_EQ(driver->setOverride(0, 0, standardRecord(StandardCvt, 1024, 768, rate)), SimOk) << rate;
+        ASSERT_EQ(driver->setOverride(0, 0, standardOverrideRecord(StandardCvt, 1024, 768, rate)), SimOk) << rate;
 
     const std::string full = stateToText(driver->state());
-    EXPECT_EQ(driver->setOverride(0, 0, standardRecord(StandardGtf, 800, 600, 60)), SimListFull);
+    EXPECT_EQ(driver->setOverride(0, 0, standardOverrideRecord(StandardGtf, 800, 600, 60)), SimListFull);
     EXPECT_EQ(stateToText(driver->state()), full);
 
     /* A mode that has an override is replaced in place, even in a full list. */
-    ASSERT_EQ(driver->setOverride(0, 0, standardRecord(StandardGtf, 1024, 768, 50)), SimOk);
+    ASSERT_EQ(driver->setOverride(0, 0, standardOverrideRecord(StandardGtf, 1024, 768, 50)), SimOk);
     const std::vector<ModeTimingRecord> replaced = overridesOfFirst();
     ASSERT_EQ(replaced.size(), 10u);
     EXPECT_EQ(replaced[1].timingStandard, StandardGtf);
     EXPECT_EQ(replaced[1].refreshRate, 50);
 
-    ASSERT_EQ(driver->setOverride(0, 0, standardRecord(StandardRemove, 1280, 720, 60)), SimOk);
+    ASSERT_EQ(driver->setOverride(0, 0, standardOverrideRecord(StandardRemove, 1280, 720, 60)), SimOk);
     EXPECT_EQ(overridesOfFirst().size(), 9u);
     const std::string afterDelete = stateToText(driver->state());
-    EXPECT_EQ(driver->setOverride(0, 0, standardRecord(StandardRemove, 1280, 720, 60)), SimNotFound);
+    EXPECT_EQ(driver->setOverride(0, 0, standardOverrideRecord(StandardRemove, 1280, 720, 60)), SimNotFound);
     EXPECT_EQ(stateToText(driver->state()), afterDelete);
 }
 
 TEST_F(DriverRules, StandardOverridesCarryTheComputedTiming)
 {
-    ASSERT_EQ(driver->setOverride(0, 0, standardRecord(StandardDmt, 1920, 1080, 60)), SimOk);
-    ASSERT_EQ(driver->setOverride(0, 0, standardRecord(StandardCvt, 1680, 1050, 60)), SimOk);
+    ASSERT_EQ(driver->setOverride(0, 0, standardOverrideRecord(StandardDmt, 1920, 1080, 60)), SimOk);
+    ASSERT_EQ(driver->setOverride(0, 0, standardOverrideRecord(StandardCvt, 1680, 1050, 60)), SimOk);
     const std::vector<ModeTimingRecord> list = overridesOfFirst();
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[1].detailedTiming.hTotal, 2200);
@@ -119,7 +92,7 @@ TEST_F(DriverRules, StandardOverridesCarryTheComputedTiming)
 
 TEST_F(DriverRules, DetailedOverrideIsStoredAsGiven)
 {
-    ModeTimingRecord record = detailedRecord();
+    ModeTimingRecord record = referenceTimingRecord();
     record.detailedTiming.reserved[2] = 7; /* words the driver owns */
     ASSERT_EQ(driver->setOverride(0, 0, record), SimOk);
     const ModeTimingRecord stored = overridesOfFirst().back();
@@ -153,7 +126,7 @@ namespace {
 
 ModeTimingRecord detailedWith(void (*change)(DetailedTimingRecord &))
 {
-    ModeTimingRecord record = detailedRecord();
+    ModeTimingRecord record = referenceTimingRecord();
     change(record.detailedTiming);
     return record;
 }
@@ -161,15 +134,15 @@ ModeTimingRecord detailedWith(void (*change)(DetailedTimingRecord &))
 std::vector<Refusal> refusals()
 {
     return {
-        {"DmtUndefinedMode", standardRecord(StandardDmt, 1000, 700, 60), SimNotSupported},
-        {"UnknownStandard", standardRecord(0, 1024, 768, 60), SimBadArgument},
-        {"StandardCodeOutOfTable", standardRecord(32, 1024, 768, 60), SimBadArgument},
-        {"ZeroWidth", standardRecord(StandardCvt, 0, 768, 60), SimBadArgument},
-        {"NegativeRate", standardRecord(StandardGtf, 1024, 768, -60), SimBadArgument},
-        {"AboveVerticalRange", standardRecord(StandardCvt, 800, 600, 100), SimOutOfRange},
-        {"BelowVerticalRange", standardRecord(StandardGtf, 1024, 768, 40), SimOutOfRange},
-        {"AboveClockLimit", standardRecord(StandardDmt, 2560, 1600, 60), SimOutOfRange},
-        {"AboveHorizontalRange", standardRecord(StandardDmt, 1600, 1200, 85), SimOutOfRange},
+        {"DmtUndefinedMode", standardOverrideRecord(StandardDmt, 1000, 700, 60), SimNotSupported},
+        {"UnknownStandard", standardOverrideRecord(0, 1024, 768, 60), SimBadArgument},
+        {"StandardCodeOutOfTable", standardOverrideRecord(32, 1024, 768, 60), SimBadArgument},
+        {"ZeroWidth", standardOverrideRecord(StandardCvt, 0, 768, 60), SimBadArgument},
+        {"NegativeRate", standardOverrideRecord(StandardGtf, 1024, 768, -60), SimBadArgument},
+        {"AboveVerticalRange", standardOverrideRecord(StandardCvt, 800, 600, 100), SimOutOfRange},
+        {"BelowVerticalRange", standardOverrideRecord(StandardGtf, 1024, 768, 40), SimOutOfRange},
+        {"AboveClockLimit", standardOverrideRecord(StandardDmt, 2560, 1600, 60), SimOutOfRange},
+        {"AboveHorizontalRange", standardOverrideRecord(StandardDmt, 1600, 1200, 85), SimOutOfRange},
         {"HDisplayAtSyncStart", detailedWith([](DetailedTimingRecord &t) { t.hSyncStart = t.hDisplay; }),
          SimNotSupported},
         {"HSyncPastTotal", detailedWith([](DetailedTimingRecord &t) { t.hSyncWidth = 193; }), SimNotSupported},
@@ -177,7 +150,7 @@ std::vector<Refusal> refusals()
         {"VSyncPastTotal", detailedWith([](DetailedTimingRecord &t) { t.vSyncWidth = 42; }), SimNotSupported},
         {"NoClock", detailedWith([](DetailedTimingRecord &t) { t.pixelClock = 0; }), SimNotSupported},
         {"NegativeTotal", detailedWith([](DetailedTimingRecord &t) { t.hTotal = -2200; }), SimNotSupported},
-        {"DeleteWithoutOverride", standardRecord(StandardRemove, 1920, 1200, 60), SimNotFound},
+        {"DeleteWithoutOverride", standardOverrideRecord(StandardRemove, 1920, 1200, 60), SimNotFound},
     };
 }
 
@@ -188,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Overrides, DriverRefusals, testing::ValuesIn(refusals()
 
 TEST_F(DriverRules, OverridesOfUnknownDisplaysAreRefused)
 {
-    EXPECT_EQ(driver->setOverride(9, 0, detailedRecord()), SimBadAdapter);
-    EXPECT_EQ(driver->setOverride(0, 5, detailedRecord()), SimBadDisplay);
-    EXPECT_EQ(driver->setOverride(2, 0, detailedRecord()), SimBadDisplay); /* the inactive adapter has none */
+    EXPECT_EQ(driver->setOverride(9, 0, referenceTimingRecord()), SimBadAdapter);
+    EXPECT_EQ(driver->setOverride(0, 5, referenceTimingRecord()), SimBadDisplay);
+    EXPECT_EQ(driver->setOverride(2, 0, referenceTimingRecord()), SimBadDisplay); /* the inactive adapter has none */
 }
 
 TEST_F(DriverRules, TimingQueryAnswersOverrideThenStandardTiming)
@@ -222,7 +195,7 @@ TEST_F(DriverRules, TimingQueryAnswersOverrideThenStandardTiming)
         EXPECT_EQ(answer.width, query.mode.width);
     }
 
-    ASSERT_EQ(driver->setOverride(0, 0, detailedRecord()), SimOk);
+    ASSERT_EQ(driver->setOverride(0, 0, referenceTimingRecord()), SimOk);
     ModeTimingRecord answer{};
     ModeQueryRecord mode{1080, 1920, 32, 60};
     ASSERT_EQ(driver->timingFor(0, 0, mode, answer), SimOk);

@@ -7,7 +7,7 @@
 #include "ElfPackageVersion.h"
 #include "SimSession.h"
 #include "TempStateDir.h"
-#include "VrelInterface.h"
+#include "VrelRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -96,17 +96,6 @@ std::string runCommand(const std::string &arguments, int &exitCode)
     return output;
 }
 
-ModeTimingRecord standardRecord(int32_t standard, int32_t width, int32_t height, int32_t rate)
-{
-    ModeTimingRecord record{};
-    record.timingStandard = standard;
-    record.width = width;
-    record.height = height;
-    record.refreshRate = rate;
-    record.detailedTiming.size = kDetailedTimingSize;
-    return record;
-}
-
 bool fileExists(const std::string &path)
 {
     struct stat status;
@@ -121,7 +110,7 @@ TEST_F(LibraryBoundary, EveryCallBeforeCreateFails)
     AdapterRecord adapters[4] = {};
     DisplayRecord *displays = nullptr;
     ModeQueryRecord query{1200, 1920, 32, 60};
-    ModeTimingRecord timing = standardRecord(StandardDmt, 1920, 1080, 60);
+    ModeTimingRecord timing = standardOverrideRecord(StandardDmt, 1920, 1080, 60);
     ModeTimingRecord overrides[kMaxOverrides] = {};
     ModeRecord *modes = nullptr;
     ModeRecord mode{};
@@ -244,7 +233,7 @@ TEST_F(LibraryBoundary, StatePersistsAcrossProcesses)
     ASSERT_GE(child, 0);
     if (child == 0) {
         /* Another process with its own context, as a second program run. */
-        ModeTimingRecord record = standardRecord(StandardDmt, 1920, 1080, 60);
+        ModeTimingRecord record = standardOverrideRecord(StandardDmt, 1920, 1080, 60);
         ModeRecord *modes = nullptr;
         int32_t count = 0;
         bool ok = vrel.Vrel_Main_Control_Create(countingAllocator, 1) == 0
@@ -305,7 +294,7 @@ TEST_F(LibraryBoundary, KillDuringWritesNeverLeavesAnUnloadableState)
             if (vrel.Vrel_Main_Control_Create(countingAllocator, 1) != 0)
                 _exit(1);
             for (int32_t rate = 50;; rate = rate == 85 ? 50 : rate + 1) {
-                ModeTimingRecord add = standardRecord(rate % 2 ? StandardCvt : StandardGtf, 1024, 768, rate);
+                ModeTimingRecord add = standardOverrideRecord(rate % 2 ? StandardCvt : StandardGtf, 1024, 768, rate);
                 const bool added = vrel.Vrel_Display_ModeTimingOverride_Set(0, 0, &add, 1) == 0;
                 if (added && wrote[1] >= 0) {
                     const char done = 1;
@@ -314,7 +303,7 @@ TEST_F(LibraryBoundary, KillDuringWritesNeverLeavesAnUnloadableState)
                     close(wrote[1]);
                     wrote[1] = -1;
                 }
-                ModeTimingRecord remove = standardRecord(StandardRemove, 1024, 768, rate - 5);
+                ModeTimingRecord remove = standardOverrideRecord(StandardRemove, 1024, 768, rate - 5);
                 vrel.Vrel_Display_ModeTimingOverride_Set(0, 0, &remove, 1);
             }
         }
@@ -433,7 +422,7 @@ TEST(CommandLineReset, ClearsOverridesAndModes)
     std::string error;
     std::unique_ptr<SimSession> session = SimSession::open("", state.statePath(), error);
     ASSERT_TRUE(session) << error;
-    ModeTimingRecord record = standardRecord(StandardCvt, 1024, 768, 70);
+    ModeTimingRecord record = standardOverrideRecord(StandardCvt, 1024, 768, 70);
     ASSERT_EQ(session->driver().setOverride(0, 0, record), 0);
     ASSERT_TRUE(session->save(error)) << error;
 

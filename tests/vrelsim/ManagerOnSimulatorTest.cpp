@@ -3,6 +3,7 @@
  * where the program finds it: beside the executable. This is the path the
  * real program takes, through the POSIX platform layer.
  */
+#include "ReferenceTiming.h"
 #include "TarnixDisplayModeManager.h"
 #include "TempStateDir.h"
 
@@ -78,27 +79,11 @@ TEST_F(ManagerOnSimulator, AddsSwitchesAndRemovesOverrides)
     EXPECT_EQ(width, 1280);
 
     /* The second monitor's 140 MHz limit refuses what the first accepts. */
-    VideoTiming detailed;
-    detailed.hTotal = 2200;
-    detailed.hDisplay = 1920;
-    detailed.hSyncStart = 2008;
-    detailed.hSyncWidth = 44;
-    detailed.vTotal = 1125;
-    detailed.vDisplay = 1080;
-    detailed.vSyncStart = 1084;
-    detailed.vSyncWidth = 5;
-    detailed.pixelClock = 148500;
-    EXPECT_EQ(manager.addDetailedOverride(detailed), 1);
+    EXPECT_EQ(manager.addDetailedOverride(referenceTiming()), 1);
     EXPECT_EQ(manager.overrideCount(0), 2);
     EXPECT_EQ(manager.overrideCount(1), 1);
 
-    ModeTimingRecord remove{};
-    remove.timingStandard = StandardRemove;
-    remove.width = 1280;
-    remove.height = 720;
-    remove.refreshRate = 60;
-    remove.detailedTiming.size = kDetailedTimingSize;
-    EXPECT_EQ(manager.setOverrideOnAllDisplays(remove), 2);
+    EXPECT_EQ(manager.setOverrideOnAllDisplays(removalRecord(1280, 720, 60)), 2);
     EXPECT_EQ(manager.overrideCount(1), 0);
 
     /* A later run of the program finds what this one left. */

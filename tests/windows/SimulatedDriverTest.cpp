@@ -5,7 +5,7 @@
  * and switches a mode, all through the library's exported entry points.
  */
 #include "TarnixDisplayModeManager.h"
-#include "VrelInterface.h"
+#include "ReferenceTiming.h"
 #include "WindowsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,17 +30,6 @@ bool contains(const std::vector<std::string> &texts, const std::string &text)
             return true;
     }
     return false;
-}
-
-ModeTimingRecord removalOf(int32_t width, int32_t height, int32_t refreshRate)
-{
-    ModeTimingRecord record{};
-    record.timingStandard = StandardRemove;
-    record.width = width;
-    record.height = height;
-    record.refreshRate = refreshRate;
-    record.detailedTiming.size = kDetailedTimingSize;
-    return record;
 }
 
 } // namespace
@@ -91,17 +80,7 @@ TEST(SimulatedDriver, AddsDeletesAndSwitches)
     EXPECT_GT(manager.addStandardOverride(1360, 768, 60, StandardDmt), 0) << manager.lastResultCode();
     EXPECT_TRUE(contains(overrideTexts(manager, index), standardText));
 
-    VideoTiming timing{};
-    timing.hTotal = 2200;
-    timing.hDisplay = 1920;
-    timing.hSyncStart = 2008;
-    timing.hSyncWidth = 44;
-    timing.vTotal = 1125;
-    timing.vDisplay = 1080;
-    timing.vSyncStart = 1084;
-    timing.vSyncWidth = 5;
-    timing.pixelClock = 148500;
-    EXPECT_GT(manager.addDetailedOverride(timing), 0) << manager.lastResultCode();
+    EXPECT_GT(manager.addDetailedOverride(referenceTiming()), 0) << manager.lastResultCode();
     EXPECT_TRUE(contains(overrideTexts(manager, index), detailedText));
 
     /* The display runs 1360 x 768 only through its new override. Then the
@@ -109,8 +88,8 @@ TEST(SimulatedDriver, AddsDeletesAndSwitches)
     EXPECT_TRUE(manager.switchDisplayMode(index, 1360, 768, 60)) << manager.lastResultCode();
     EXPECT_TRUE(manager.switchDisplayMode(index, 1024, 768, 60)) << manager.lastResultCode();
 
-    EXPECT_GT(manager.setOverrideOnAllDisplays(removalOf(1360, 768, 60)), 0) << manager.lastResultCode();
-    EXPECT_GT(manager.setOverrideOnAllDisplays(removalOf(1920, 1080, 60)), 0) << manager.lastResultCode();
+    EXPECT_GT(manager.setOverrideOnAllDisplays(removalRecord(1360, 768, 60)), 0) << manager.lastResultCode();
+    EXPECT_GT(manager.setOverrideOnAllDisplays(removalRecord(1920, 1080, 60)), 0) << manager.lastResultCode();
     EXPECT_FALSE(contains(overrideTexts(manager, index), standardText));
     EXPECT_FALSE(contains(overrideTexts(manager, index), detailedText));
 

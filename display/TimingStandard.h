@@ -1,0 +1,20 @@
+/*
+ * The driver's timing-standard codes, the values of
+ * ModeTimingRecord::timingStandard. Apart from the records, so that the
+ * input dialog can name the standard the operator chose without knowing
+ * any record's layout.
+ */
+#ifndef DRELLIK_TIMINGSTANDARD_H
+#define DRELLIK_TIMINGSTANDARD_H
+
+#include <cstdint>
+
+enum TimingStandard : int32_t {
+    StandardCvt = 1,
+    StandardGtf = 2,
+    StandardDmt = 4,
+    StandardDetailed = 8,
+    StandardRemove = 16,
+};
+
+#endif
