@@ -55,7 +55,7 @@ other_packages() {
         python3-pil
         # the Windows build (scripts/windows/install-packages.sh has the same)
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
-        meson dpkg-dev patch xz-utils nsis
+        meson dpkg-dev patch xz-utils nsis unzip
         # its tests under Wine, and its window on the virtual X server
         wine wine64 xclip
         # the Debian 13 leg's root (scripts/test-debian13.sh)

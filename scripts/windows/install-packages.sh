@@ -13,8 +13,8 @@ packages=(
     googletest nlohmann-json3-dev
     # the tests under Wine, the program's window on a virtual X server
     wine wine64 fonts-wine xvfb xauth x11-utils xdotool xclip imagemagick
-    # the installer
-    nsis
+    # the installer and the ZIP
+    nsis unzip
 )
 missing=()
 for package in "${packages[@]}"; do

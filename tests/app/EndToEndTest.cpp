@@ -26,8 +26,38 @@
 
 namespace {
 
-const QString kStartReport = QStringLiteral("DISPLAY1\nTarnix Quen Workstation 8\nArvel Panel 24\n1920x1200@60\n\n"
-                                            "DISPLAY2\nTarnix Quen Workstation 8\nArvel Panel 19\n1280x1024@60\n\n");
+/* The simulated machine. Its first head holds one override, 1024x768 at
+ * 75 Hz. On Windows the running mode is Windows' own, and Wine's headless
+ * display is one head at 1024x768, 60 Hz, so there the machine is that
+ * head alone; and since the simulated driver does not switch Windows' mode,
+ * the report there does not follow a switch. */
+struct Machine {
+    const char *topology;
+    QStringList displays;
+    QString startReport;
+    QString runningMode;
+    int runningWidth;
+    int runningHeight;
+    bool reportFollowsSwitch;
+};
+#ifdef _WIN32
+const Machine kMachine{"wine-panel.json",
+                       {QStringLiteral("DISPLAY1")},
+                       QStringLiteral("DISPLAY1\nTarnix Quen Workstation 8\nArvel Panel 24\n1024x768@60\n\n"),
+                       QStringLiteral("1024x768@60"),
+                       1024,
+                       768,
+                       false};
+#else
+const Machine kMachine{"two-panels.json",
+                       {QStringLiteral("DISPLAY1"), QStringLiteral("DISPLAY2")},
+                       QStringLiteral("DISPLAY1\nTarnix Quen Workstation 8\nArvel Panel 24\n1920x1200@60\n\n"
+                                      "DISPLAY2\nTarnix Quen Workstation 8\nArvel Panel 19\n1280x1024@60\n\n"),
+                       QStringLiteral("1920x1200@60"),
+                       1920,
+                       1200,
+                       true};
+#endif
 
 /* Runs the simulator's companion command and returns what it printed. */
 QString simulator(const QString &command)
@@ -99,8 +129,7 @@ private:
 void EndToEndTest::initTestCase()
 {
     QVERIFY(files.isValid());
-    // Two heads of one workstation adapter; the first holds one override.
-    qputenv("TARNIX_VREL_SIM_CONFIG", DRELLIK_FIXTURE_DIR "/two-panels.json");
+    qputenv("TARNIX_VREL_SIM_CONFIG", QByteArray(DRELLIK_FIXTURE_DIR "/") + kMachine.topology);
     qputenv("TARNIX_VREL_SIM_STATE", QFile::encodeName(files.filePath(QStringLiteral("state.json"))));
 }
 
@@ -122,15 +151,17 @@ void EndToEndTest::startReportAndQuit()
     MessageBoxAnswerer boxes;
     ulvMavrin dialog;
     QVERIFY(dialog.initializeTool());
-    QCOMPARE(reportOf(dialog), kStartReport);
-    QCOMPARE(treeOf(dialog), (QStringList{QStringLiteral("DISPLAY1"), QStringLiteral("  1024x768@75 Hz"),
-                                          QStringLiteral("DISPLAY2")}));
+    QCOMPARE(reportOf(dialog), kMachine.startReport);
+    QStringList tree = kMachine.displays;
+    tree.insert(1, QStringLiteral("  1024x768@75 Hz"));
+    QCOMPARE(treeOf(dialog), tree);
 
-    // The driver's timing of the running mode, 1920x1200 at 60 Hz.
+    // The driver's timing of the running mode.
     dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxShowTiming"))->setChecked(true);
     const QStringList lines = reportOf(dialog).split(QLatin1Char('\n'));
-    QVERIFY2(lines.size() > 5 && lines[4].startsWith(QStringLiteral("HTotal: ")) && lines[4].contains(QStringLiteral("HDisplayed: 1920"))
-                 && lines[5].contains(QStringLiteral("VDisplayed: 1200")),
+    QVERIFY2(lines.size() > 5 && lines[4].startsWith(QStringLiteral("HTotal: "))
+                 && lines[4].contains(QStringLiteral("HDisplayed: %1").arg(kMachine.runningWidth))
+                 && lines[5].contains(QStringLiteral("VDisplayed: %1").arg(kMachine.runningHeight)),
              qPrintable(reportOf(dialog)));
 
     dialog.show();
@@ -255,12 +286,12 @@ void EndToEndTest::addOverride()
 
     QCOMPARE(boxes.seen.size(), 0);
     QVERIFY(!input->isVisible());
-    // Added on both displays, as the tree and the driver itself show.
-    QVERIFY(overrideItem(dialog, 0, treeText));
-    QVERIFY(overrideItem(dialog, 1, treeText));
+    // Added on every display, as the tree and the driver itself show.
     const QString shown = simulator(QStringLiteral("show"));
-    QVERIFY2(driverSideOf(shown, 0).contains(driverText), qPrintable(shown));
-    QVERIFY2(driverSideOf(shown, 1).contains(driverText), qPrintable(shown));
+    for (int display = 0; display < kMachine.displays.size(); ++display) {
+        QVERIFY(overrideItem(dialog, display, treeText));
+        QVERIFY2(driverSideOf(shown, display).contains(driverText), qPrintable(shown));
+    }
     QVERIFY2(driverSideOf(shown, 0).contains(QStringLiteral("1024x768@75 Hz DMT:")), qPrintable(shown));
 }
 
@@ -276,7 +307,7 @@ void EndToEndTest::removeOverride()
     clickWidget(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRemove")));
 
     QCOMPARE(boxes.seen.size(), 0);
-    QCOMPARE(treeOf(dialog), (QStringList{QStringLiteral("DISPLAY1"), QStringLiteral("DISPLAY2")}));
+    QCOMPARE(treeOf(dialog), kMachine.displays);
     const QString shown = simulator(QStringLiteral("show"));
     QVERIFY2(driverSideOf(shown, 0).contains(QStringLiteral("Overrides: 0 of 10")), qPrintable(shown));
 }
@@ -311,11 +342,13 @@ void EndToEndTest::applyOverride()
              qPrintable(shownWhileAsked));
 
     const QString shown = simulator(QStringLiteral("show"));
-    const QString expectedMode = keep ? QStringLiteral("1024x768@75") : QStringLiteral("1920x1200@60");
+    const QString expectedMode = keep ? QStringLiteral("1024x768@75") : kMachine.runningMode;
     QVERIFY2(driverSideOf(shown, 0).contains(QStringLiteral("Current mode: ") + expectedMode + QStringLiteral(".00 Hz")),
              qPrintable(shown));
-    QVERIFY2(driverSideOf(shown, 1).contains(QStringLiteral("Current mode: 1280x1024@60.00 Hz")), qPrintable(shown));
-    QCOMPARE(reportOf(dialog).section(QLatin1Char('\n'), 3, 3), expectedMode);
+    if (kMachine.displays.size() > 1)
+        QVERIFY2(driverSideOf(shown, 1).contains(QStringLiteral("Current mode: 1280x1024@60.00 Hz")), qPrintable(shown));
+    if (kMachine.reportFollowsSwitch)
+        QCOMPARE(reportOf(dialog).section(QLatin1Char('\n'), 3, 3), expectedMode);
 }
 
 QTEST_MAIN(EndToEndTest)

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, as an operator runs it silently: it
+# installs exactly the listed files, the simulated driver component puts
+# its library into system32, the installed drellik.exe shows its window
+# from what the installer put there alone, and the uninstaller leaves
+# nothing behind.
+#
+#   InstallerTest.sh BUILD_DIR WORK_DIR SCREENSHOT_SH PREFIX TOPOLOGY EXPECTED_FILES -- RUNNER...
+#
+# RUNNER is the cross-compiling emulator (cmake/wine-run.sh) for PREFIX, a
+# Wine prefix of this test only, without any --path: the installed program
+# must find everything it needs beside itself.
+set -euo pipefail
+
+build=$1 workdir=$2 screenshot=$3 prefix=$4 topology=$5 expected=$6
+shift 6
+[ "$1" = "--" ] && shift
+runner=("$@")
+here=$(cd "$(dirname "$0")" && pwd)
+
+fail() { echo "FAIL: $*"; exit 1; }
+# Each phase has the prefix's server to itself: Wine must not mix runs with
+# and without a display in one session. wineserver -w waits until every
+# process of the prefix has ended, the uninstaller's copy of itself too.
+end_phase() { WINEPREFIX="$prefix" wineserver -w; }
+trap '"$here/wine-prefix.sh" stop "$prefix"' EXIT
+
+rm -rf "$workdir"
+mkdir -p "$workdir"
+(cd "$build" && cpack -G "NSIS;ZIP" >"$workdir/cpack.log" 2>&1) || { cat "$workdir/cpack.log"; fail "cpack"; }
+installer=$(ls "$build"/drellik-*-win64.exe)
+
+# The ZIP holds the same files, but for what the installer itself makes.
+unzip -Z1 "${installer%.exe}.zip" | grep -v '/$' | sed 's|^[^/]*/||' | LC_ALL=C sort >"$workdir/zip-files"
+grep -vxF -e Uninstall.exe -e simulated-driver/installed-into-system-directory "$expected" | LC_ALL=C sort |
+    diff -u - "$workdir/zip-files" || fail "the ZIP does not hold the listed files"
+
+installdir="$prefix/drive_c/Program Files/Drellik"
+system32="$prefix/drive_c/windows/system32"
+# A run that stopped half-way may have left an installation: start afresh.
+[ -e "$installdir" ] && rm -rf "$prefix"
+"$here/wine-prefix.sh" setup "$prefix"
+"$here/wine-prefix.sh" stop "$prefix"
+[ ! -e "$system32/tarnixvrelxx.dll" ] || fail "system32 holds a display library before the installation"
+
+# The simulated driver is off by default; the installer takes the choice of
+# an earlier installation from the registry, which is how a silent install
+# gets it.
+"${runner[@]}" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Drellik\Components\simulated_driver' \
+    /v Installed /t REG_DWORD /d 1 /f >/dev/null
+"${runner[@]}" "$(printf 'Z:%s' "$installer" | tr / '\\')" /S
+end_phase
+
+(cd "$installdir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$workdir/installed-files"
+if ! LC_ALL=C sort "$expected" | diff -u - "$workdir/installed-files"; then
+    fail "the installed files are not the listed ones"
+fi
+cmp -s "$installdir/simulated-driver/tarnixvrelxx.dll" "$system32/tarnixvrelxx.dll" ||
+    fail "the simulated driver's library is not in system32"
+
+# The installed program, on a virtual X server.
+export TARNIX_VREL_SIM_CONFIG TARNIX_VREL_SIM_STATE
+TARNIX_VREL_SIM_CONFIG=$(printf 'Z:%s' "$topology" | tr / '\\')
+TARNIX_VREL_SIM_STATE=$(printf 'Z:%s' "$workdir/state.json" | tr / '\\')
+{
+    echo '#!/bin/sh'
+    printf 'DRELLIK_WINE_DISPLAY="$DISPLAY" exec'
+    printf ' %q' "${runner[@]}" 'C:\Program Files\Drellik\bin\drellik.exe'
+    echo
+} >"$workdir/installed-drellik"
+chmod +x "$workdir/installed-drellik"
+"$screenshot" --report "$workdir/report.txt" "$workdir/installed-drellik" "$workdir/installed.png" ||
+    fail "the installed program did not show its window and end with 0"
+grep -qF "Tarnix Quen Workstation 8" "$workdir/report.txt" || fail "the report does not name the simulated adapter"
+end_phase
+
+"${runner[@]}" 'C:\Program Files\Drellik\Uninstall.exe' /S
+end_phase
+if [ -e "$installdir" ]; then
+    find "$installdir"
+    fail "the uninstaller left the files above"
+fi
+[ ! -e "$system32/tarnixvrelxx.dll" ] || fail "the uninstaller left the display library it installed"
+echo "PASS: installed, started and uninstalled $(basename "$installer")"
