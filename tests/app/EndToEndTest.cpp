@@ -221,7 +221,7 @@ void EndToEndTest::runEnds()
             if (inputDialogClosing == QLatin1String("Escape"))
                 QTest::keyClick(input, Qt::Key_Escape);
             else if (inputDialogClosing == QLatin1String("Cancel"))
-                QTest::mousePress(input->ui->buttonBasicCancel, Qt::LeftButton);
+                QTest::mousePress(formWidget<QPushButton>(input, "buttonBasicCancel"), Qt::LeftButton);
             else
                 input->close();
         });
