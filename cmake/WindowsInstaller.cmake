@@ -38,7 +38,7 @@ set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 
 # A 64-bit installer: the program is 64-bit, and a 32-bit installer would
 # see SysWOW64 in place of the system directory.
-set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-XTarget amd64-unicode")
+set(CPACK_NSIS_EXECUTABLE "${CMAKE_CURRENT_LIST_DIR}/makensis-amd64.sh")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_PACKAGE_NAME "Drellik ${PROJECT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "Drellik ${PROJECT_VERSION}")
