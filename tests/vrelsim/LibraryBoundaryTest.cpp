@@ -277,13 +277,13 @@ TEST_F(LibraryBoundary, StatePersistsAcrossProcesses)
 
 TEST_F(LibraryBoundary, KillDuringWritesNeverLeavesAnUnloadableState)
 {
-    /* A writer that never stops changing the state, killed at a random
-     * moment after it has told us, through a pipe, that its first write is
-     * complete: however slow the machine, every round kills a writer that
-     * is writing, never one that has not started. */
+    /* A writer that never stops changing the state reports each completed
+     * addition through a pipe, and is killed after a random number of
+     * them: the kill lands where the writer has got to, however slow the
+     * machine, and never on one that has not started. */
     constexpr int kRounds = 30;
     std::mt19937 random(20261215);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
+    std::uniform_int_distribution<int> writesBeforeKill(1, 8);
     for (int round = 1; round <= kRounds; ++round) {
         int wrote[2];
         ASSERT_EQ(pipe(wrote), 0);
@@ -295,28 +295,24 @@ TEST_F(LibraryBoundary, KillDuringWritesNeverLeavesAnUnloadableState)
                 _exit(1);
             for (int32_t rate = 50;; rate = rate == 85 ? 50 : rate + 1) {
                 ModeTimingRecord add = standardOverrideRecord(rate % 2 ? StandardCvt : StandardGtf, 1024, 768, rate);
-                const bool added = vrel.Vrel_Display_ModeTimingOverride_Set(0, 0, &add, 1) == 0;
-                if (added && wrote[1] >= 0) {
-                    const char done = 1;
-                    if (write(wrote[1], &done, 1) != 1)
-                        _exit(1);
-                    close(wrote[1]);
-                    wrote[1] = -1;
-                }
+                const char done = 1;
+                if (vrel.Vrel_Display_ModeTimingOverride_Set(0, 0, &add, 1) == 0 && write(wrote[1], &done, 1) != 1)
+                    _exit(1);
                 ModeTimingRecord remove = standardOverrideRecord(StandardRemove, 1024, 768, rate - 5);
                 vrel.Vrel_Display_ModeTimingOverride_Set(0, 0, &remove, 1);
             }
         }
         close(wrote[1]);
+        const int wanted = writesBeforeKill(random);
+        int heard = 0;
         char done = 0;
-        const ssize_t heard = read(wrote[0], &done, 1);
-        close(wrote[0]);
-        if (heard == 1)
-            usleep(useconds_t(delayMicroseconds(random)));
+        while (heard < wanted && read(wrote[0], &done, 1) == 1)
+            ++heard;
         kill(writer, SIGKILL);
         int status = 0;
+        close(wrote[0]);
         ASSERT_EQ(waitpid(writer, &status, 0), writer);
-        ASSERT_EQ(heard, 1) << "round " << round << ": the writer ended before its first write";
+        ASSERT_EQ(heard, wanted) << "round " << round << ": the writer ended before its writes";
 
         std::string error;
         std::unique_ptr<SimSession> session = SimSession::open("", state.statePath(), error);
