@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ulvMavrin.h"
 
 #include "OverrideCommands.h"
@@ -22,8 +23,7 @@ QString latin1(const std::string &text)
 
 } // namespace
 
-ulvMavrin::ulvMavrin(Qt::WindowFlags flags)
-    : QDialog(nullptr, flags), ui(new Ui::ulvMavrinClass)
+ulvMavrin::ulvMavrin(Qt::WindowFlags flags) : QDialog(nullptr, flags), ui(new Ui::ulvMavrinClass)
 {
     ui->setupUi(this);
 
@@ -101,7 +101,7 @@ void ulvMavrin::appendDisplayBlock(QString &report, int index)
     displayManager->getCurrentResolution(index, width, height);
     const int32_t refreshRate = displayManager->getCurrentRefreshRate(index);
     report += QString::number(width) + QLatin1String("x") + QString::number(height) + QLatin1String("@")
-              + QString::number(refreshRate);
+        + QString::number(refreshRate);
 
     // Zeroes stand when the query fails, which the totals test then reports.
     VideoTiming timing{};
@@ -161,8 +161,8 @@ void ulvMavrin::removeOverride(int nHres, int nVres, int nFreq)
 
 void ulvMavrin::applyOverride(QString qstrDisplay, int nHres, int nVres, int nFreq)
 {
-    const ApplyOutcome outcome = applyOverrideMode(*displayManager, qstrDisplay.toLatin1().toStdString(), nHres,
-                                                   nVres, nFreq, [this] { return operatorKeepsMode(); });
+    const ApplyOutcome outcome = applyOverrideMode(*displayManager, qstrDisplay.toLatin1().toStdString(), nHres, nVres,
+                                                   nFreq, [this] { return operatorKeepsMode(); });
     if (outcome == ApplyOutcome::SwitchFailed)
         warn(tr(kApplyFailedText));
     else if (outcome == ApplyOutcome::Kept)
@@ -184,7 +184,7 @@ bool ulvMavrin::operatorKeepsMode()
 {
     // Escape and the close button give No, as any answer but Yes must.
     return showMessage(QMessageBox::Question, tr(kKeepModeQuestion), QMessageBox::Yes | QMessageBox::No)
-           == QMessageBox::Yes;
+        == QMessageBox::Yes;
 }
 
 QMessageBox::StandardButton ulvMavrin::showMessage(QMessageBox::Icon icon, const QString &text,

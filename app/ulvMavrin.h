@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The main dialog: title banner, logo, the "Information" tab with the
  * report of every active display, the "Video Mode" tab (the panel), and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Build switches and the settings every target of the project shares.
 
 set(DRELLIK_QT_MAJOR_VERSION 6 CACHE STRING "Qt major version to build the user interface with (6 or 5)")
@@ -35,15 +36,15 @@ endif()
 
 # Warnings, and with DRELLIK_WARNINGS_AS_ERRORS errors, for the project's
 # own targets only, so a newer compiler's opinion of a system header cannot
-# break the build.
-function(drellik_set_warnings target)
-    if(MSVC)
-        target_compile_options(${target} PRIVATE /W4)
-    else()
-        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
-                               $<$<BOOL:${DRELLIK_WARNINGS_AS_ERRORS}>:-Werror>)
-    endif()
-endfunction()
+# break the build. Each target links this PRIVATE, so the flags never pass
+# on to a target that links it.
+add_library(drellik_warnings INTERFACE)
+if(MSVC)
+    target_compile_options(drellik_warnings INTERFACE /W4)
+else()
+    target_compile_options(drellik_warnings INTERFACE -Wall -Wextra -Wpedantic
+                           $<$<BOOL:${DRELLIK_WARNINGS_AS_ERRORS}>:-Werror>)
+endif()
 
 if(DRELLIK_BUILD_GUI)
     set(CMAKE_AUTOMOC ON)

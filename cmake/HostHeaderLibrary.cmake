@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # drellik_host_header_library(TARGET HEADER_DIRECTORY)
 #
 # A header-only library of the build machine, for a cross build: TARGET is

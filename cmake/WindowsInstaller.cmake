@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows installer (NSIS) and a ZIP of the same files:
 #
 #   cpack -G "NSIS;ZIP"   ->  drellik-<version>-win64.exe, drellik-<version>-win64.zip

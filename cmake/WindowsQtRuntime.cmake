@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Qt program on Windows, built with MinGW-w64: the DLLs it needs at run
 # time, for the tests that run it under Wine and for the installed program.
 #

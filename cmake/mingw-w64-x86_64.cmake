@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building the Windows side of Drellik with Debian's MinGW-w64
 # (packages g++-mingw-w64-x86-64-posix and binutils-mingw-w64-x86-64), and
 # running what it builds under Wine (packages wine and wine64).

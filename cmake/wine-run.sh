@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a cross-built Windows program under Wine:
 #
 #   wine-run.sh PREFIX [--path DIR]... PROGRAM [ARGS...]

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "CtlCommands.h"
 
 #include "DisplayReport.h"
@@ -17,9 +18,12 @@ namespace {
 const char *writeText(OverrideWrite write)
 {
     switch (write) {
-    case OverrideWrite::Written: return "written";
-    case OverrideWrite::NoRoom: return "skipped, no room for another override";
-    case OverrideWrite::Refused: return "refused by the driver";
+    case OverrideWrite::Written:
+        return "written";
+    case OverrideWrite::NoRoom:
+        return "skipped, no room for another override";
+    case OverrideWrite::Refused:
+        return "refused by the driver";
     }
     return "";
 }
@@ -79,8 +83,8 @@ int CtlCommands::addDetailed(const VideoTiming &timing)
 int CtlCommands::remove(const ModeText &mode)
 {
     OverrideWrites writes;
-    const int32_t written =
-        manager.setOverrideOnAllDisplays(removalRecord(mode.width, mode.height, mode.refreshRate), &writes);
+    const int32_t written = manager.setOverrideOnAllDisplays(removalRecord(mode.width, mode.height, mode.refreshRate),
+                                                             &writes);
     printWrites(writes);
     if (written > 0)
         return ExitSuccess;
@@ -145,8 +149,9 @@ bool CtlCommands::addFileOverride(const FileOverride &entry, bool dryRun)
     std::string lacking;
     for (int i = 0; i < int(manager.displayCount()); ++i) {
         const ModeTimingRecord *listed = manager.overrideRecords(i);
-        const bool has = std::any_of(listed, listed + manager.overrideCount(i),
-                                     [&](const ModeTimingRecord &record) { return sameOverride(record, entry.record); });
+        const bool has = std::any_of(listed, listed + manager.overrideCount(i), [&](const ModeTimingRecord &record) {
+            return sameOverride(record, entry.record);
+        });
         if (!has)
             lacking += (lacking.empty() ? "" : ", ") + shortDeviceName(manager.getDeviceName(i));
     }
@@ -160,11 +165,10 @@ bool CtlCommands::addFileOverride(const FileOverride &entry, bool dryRun)
     }
     out << describe(entry.record) << ": adding, lacking on " << lacking << "\n";
     OverrideWrites writes;
-    const int32_t written =
-        entry.record.timingStandard == StandardDetailed
-            ? manager.addDetailedOverride(entry.timing, &writes)
-            : manager.addStandardOverride(entry.record.width, entry.record.height, entry.record.refreshRate,
-                                          entry.record.timingStandard, &writes);
+    const int32_t written = entry.record.timingStandard == StandardDetailed
+        ? manager.addDetailedOverride(entry.timing, &writes)
+        : manager.addStandardOverride(entry.record.width, entry.record.height, entry.record.refreshRate,
+                                      entry.record.timingStandard, &writes);
     printWrites(writes);
     if (written > 0)
         return true;

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * drellikctl's commands on a started manager: each prints what it did on
  * its output stream, a failure's message on its error stream, and returns

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DisplayReport.h"
 
 #include "ModeText.h"
@@ -11,8 +12,8 @@ using Json = nlohmann::ordered_json;
 
 Json timingJson(const VideoTiming &timing)
 {
-    return Json{{"hTotal", timing.hTotal},         {"hDisplay", timing.hDisplay}, {"hSyncStart", timing.hSyncStart},
-                {"hSyncWidth", timing.hSyncWidth}, {"vTotal", timing.vTotal},     {"vDisplay", timing.vDisplay},
+    return Json{{"hTotal", timing.hTotal},         {"hDisplay", timing.hDisplay},    {"hSyncStart", timing.hSyncStart},
+                {"hSyncWidth", timing.hSyncWidth}, {"vTotal", timing.vTotal},        {"vDisplay", timing.vDisplay},
                 {"vSyncStart", timing.vSyncStart}, {"vSyncWidth", timing.vSyncWidth}};
 }
 
@@ -49,9 +50,14 @@ CurrentMode currentModeOf(TarnixDisplayModeManager &manager, int index)
 Json overrideJson(const ModeTimingRecord &record)
 {
     const DetailedTimingRecord &t = record.detailedTiming;
-    Json timing{{"hTotal", t.hTotal},         {"hDisplay", t.hDisplay},     {"hSyncStart", t.hSyncStart},
-                {"hSyncWidth", t.hSyncWidth}, {"vTotal", t.vTotal},         {"vDisplay", t.vDisplay},
-                {"vSyncStart", t.vSyncStart}, {"vSyncWidth", t.vSyncWidth},
+    Json timing{{"hTotal", t.hTotal},
+                {"hDisplay", t.hDisplay},
+                {"hSyncStart", t.hSyncStart},
+                {"hSyncWidth", t.hSyncWidth},
+                {"vTotal", t.vTotal},
+                {"vDisplay", t.vDisplay},
+                {"vSyncStart", t.vSyncStart},
+                {"vSyncWidth", t.vSyncWidth},
                 // The record holds units of 10 kHz; the file speaks kHz like the dialog.
                 {"pixelClockKHz", uint32_t(t.pixelClock) * 10u},
                 {"interlaced", (t.timingFlags & TimingFlagInterlaced) != 0}};
@@ -71,14 +77,14 @@ Json displayReportJson(TarnixDisplayModeManager &manager)
         Json overrides = Json::array();
         for (int j = 0; j < manager.overrideCount(i); ++j)
             overrides.push_back(overrideJson(manager.overrideRecords(i)[j]));
-        displays.push_back(Json{
-            {"name", shortDeviceName(manager.getDeviceName(i))},
-            {"deviceName", manager.getDeviceName(i)},
-            {"adapter", manager.getAdapterName(i)},
-            {"monitor", manager.getMonitorName(i)},
-            {"currentMode", {{"width", mode.width}, {"height", mode.height}, {"refreshRate", mode.refreshRate}}},
-            {"currentTiming", mode.hasTiming() ? timingJson(mode.timing) : Json(nullptr)},
-            {"overrides", overrides}});
+        displays.push_back(
+            Json{{"name", shortDeviceName(manager.getDeviceName(i))},
+                 {"deviceName", manager.getDeviceName(i)},
+                 {"adapter", manager.getAdapterName(i)},
+                 {"monitor", manager.getMonitorName(i)},
+                 {"currentMode", {{"width", mode.width}, {"height", mode.height}, {"refreshRate", mode.refreshRate}}},
+                 {"currentTiming", mode.hasTiming() ? timingJson(mode.timing) : Json(nullptr)},
+                 {"overrides", overrides}});
     }
     return Json{{"format", kListFormat}, {"version", kListVersion}, {"displays", displays}};
 }

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * What `drellikctl list` prints: every active display with adapter,
  * monitor, current mode and timing, and every override with its full

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A mode as the operator types it, WxH@R (1920x1080@60), and the ranges
  * drellikctl accepts for a mode and a detailed timing: those of the

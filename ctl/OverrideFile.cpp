@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "OverrideFile.h"
 
 #include "DisplayReport.h"
@@ -25,15 +26,13 @@ public:
         if (found == object.end())
             return fail(at, "is missing");
         const bool matches = found->type() == type
-                             || (type == Json::value_t::number_integer
-                                 && found->type() == Json::value_t::number_unsigned);
+            || (type == Json::value_t::number_integer && found->type() == Json::value_t::number_unsigned);
         if (!matches)
             return fail(at, std::string("must be ") + typeName(type));
         return &*found;
     }
 
-    bool integer(const Json &object, const Pointer &place, const char *name, int64_t low, int64_t high,
-                 int64_t &value)
+    bool integer(const Json &object, const Pointer &place, const char *name, int64_t low, int64_t high, int64_t &value)
     {
         const Json *found = member(object, place, name, Json::value_t::number_integer);
         if (!found)
@@ -56,11 +55,16 @@ private:
     static const char *typeName(Json::value_t type)
     {
         switch (type) {
-        case Json::value_t::object: return "an object";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::boolean: return "true or false";
-        default: return "an integer";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::boolean:
+            return "true or false";
+        default:
+            return "an integer";
         }
     }
     static std::string range(int64_t low, int64_t high)
@@ -137,10 +141,9 @@ bool readOverride(Reader &reader, const Json &object, const Pointer &place, File
         return reader.fail(place / "timing", "cannot be written to the driver (pixel clock or totals)"), false;
     // The mode is the timing's; a file that says otherwise was edited wrongly.
     if (result.record.width != width || result.record.height != height || result.record.refreshRate != refreshRate)
-        return reader.fail(place, "width, height and refreshRate do not match the timing ("
-                                      + modeText(result.record.width, result.record.height,
-                                                 result.record.refreshRate)
-                                      + ")"),
+        return reader.fail(place,
+                           "width, height and refreshRate do not match the timing ("
+                               + modeText(result.record.width, result.record.height, result.record.refreshRate) + ")"),
                false;
     return true;
 }
@@ -189,8 +192,9 @@ bool readOverrideFile(const std::string &text, std::vector<FileOverride> &overri
     if (!version)
         return false;
     if (*version != kOverrideFileVersion)
-        return reader.fail(root / "version", "unknown schema version " + version->dump() + " (this program reads "
-                                                 + std::to_string(kOverrideFileVersion) + ")"),
+        return reader.fail(root / "version",
+                           "unknown schema version " + version->dump() + " (this program reads "
+                               + std::to_string(kOverrideFileVersion) + ")"),
                false;
     const Json *displays = reader.member(document, root, "displays", Json::value_t::array);
     if (!displays)
@@ -223,15 +227,15 @@ bool readOverrideFile(const std::string &text, std::vector<FileOverride> &overri
 
 bool sameOverride(const ModeTimingRecord &listed, const ModeTimingRecord &wanted)
 {
-    if (listed.timingStandard != wanted.timingStandard || listed.width != wanted.width
-        || listed.height != wanted.height || listed.refreshRate != wanted.refreshRate)
+    if (listed.timingStandard != wanted.timingStandard || listed.width != wanted.width || listed.height != wanted.height
+        || listed.refreshRate != wanted.refreshRate)
         return false;
     if (wanted.timingStandard != StandardDetailed)
         return true;
     const DetailedTimingRecord &a = listed.detailedTiming;
     const DetailedTimingRecord &b = wanted.detailedTiming;
     return a.hTotal == b.hTotal && a.hDisplay == b.hDisplay && a.hSyncStart == b.hSyncStart
-           && a.hSyncWidth == b.hSyncWidth && a.vTotal == b.vTotal && a.vDisplay == b.vDisplay
-           && a.vSyncStart == b.vSyncStart && a.vSyncWidth == b.vSyncWidth && a.pixelClock == b.pixelClock
-           && (a.timingFlags & TimingFlagInterlaced) == (b.timingFlags & TimingFlagInterlaced);
+        && a.hSyncWidth == b.hSyncWidth && a.vTotal == b.vTotal && a.vDisplay == b.vDisplay
+        && a.vSyncStart == b.vSyncStart && a.vSyncWidth == b.vSyncWidth && a.pixelClock == b.pixelClock
+        && (a.timingFlags & TimingFlagInterlaced) == (b.timingFlags & TimingFlagInterlaced);
 }

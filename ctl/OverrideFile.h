@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The file `drellikctl export` writes and `drellikctl import` reads: every
  * display's overrides with their full timings, versioned (format

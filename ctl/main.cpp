@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * drellikctl: the driver's mode timing overrides from the command line, on
  * the same manager, start-up checks and command rules as the dialog, for
@@ -37,9 +38,9 @@ struct ModeValidator : CLI::Validator {
     {
         func_ = [](const std::string &text) {
             ModeText mode;
-            return parseModeText(text, mode) ? std::string()
-                                             : "not a mode WxH@R within " + modeText(kMaxResolution, kMaxResolution,
-                                                                                     kMaxRefreshRate);
+            return parseModeText(text, mode)
+                ? std::string()
+                : "not a mode WxH@R within " + modeText(kMaxResolution, kMaxResolution, kMaxRefreshRate);
         };
     }
 };

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The console services drellikctl needs beyond standard streams: one line
  * of the operator's answer, waited for no longer than a deadline, because

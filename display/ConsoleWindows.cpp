@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "ConsolePlatform.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The operating-system services the display side needs: loading the
  * display library, reading its file version, and asking for a display

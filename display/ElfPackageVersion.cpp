@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "ElfPackageVersion.h"
 
 #include <fcntl.h>
@@ -59,7 +60,7 @@ bool findPackageNote(Elf_Data *data, const char *&descriptor, std::size_t &size)
             return false;
         const char *bytes = static_cast<const char *>(data->d_buf);
         const bool ownerMatches = note.n_namesz == std::strlen(kNoteOwner) + 1
-                                  && std::memcmp(bytes + nameOffset, kNoteOwner, note.n_namesz) == 0;
+            && std::memcmp(bytes + nameOffset, kNoteOwner, note.n_namesz) == 0;
         if (ownerMatches && note.n_type == kNoteType) {
             descriptor = bytes + descriptorOffset;
             size = note.n_descsz;

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The package-metadata ELF note (section ".note.package", owner "FDO",
  * type 0xcafe1a7e, a NUL-terminated JSON object) carries the display

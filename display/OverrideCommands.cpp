@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "OverrideCommands.h"
 
 #include "TarnixDisplayModeManager.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The override commands as every front end carries them out: the dialog's
  * Add, Remove and Apply and drellikctl's commands share the records they

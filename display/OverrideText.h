@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The text an override is listed by, "1920x1080@60 Hz", and the reading
  * of its width, height and refresh rate back from it. The manager writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "OverrideTiming.h"
 
 #include <cstdio>
@@ -11,10 +12,8 @@ struct StandardName {
 };
 
 constexpr StandardName kStandardNames[] = {
-    {StandardCvt, "cvt", "CVT"},
-    {StandardGtf, "gtf", "GTF"},
-    {StandardDmt, "dmt", "DMT"},
-    {StandardDetailed, "detailed", "Detailed"},
+    {StandardCvt, "cvt", "CVT"},          {StandardGtf, "gtf", "GTF"},
+    {StandardDmt, "dmt", "DMT"},          {StandardDetailed, "detailed", "Detailed"},
     {StandardRemove, "remove", "Remove"},
 };
 
@@ -50,8 +49,8 @@ std::string timingText(const VideoTiming &timing)
     std::snprintf(text, sizeof text,
                   "HTotal: %d  HDisplayed: %d  HSyncStart: %d  HSyncWidth: %d\n"
                   "VTotal: %d  VDisplayed: %d  VSyncStart: %d  VSyncWidth: %d",
-                  timing.hTotal, timing.hDisplay, timing.hSyncStart, timing.hSyncWidth, timing.vTotal,
-                  timing.vDisplay, timing.vSyncStart, timing.vSyncWidth);
+                  timing.hTotal, timing.hDisplay, timing.hSyncStart, timing.hSyncWidth, timing.vTotal, timing.vDisplay,
+                  timing.vSyncStart, timing.vSyncWidth);
     return text;
 }
 

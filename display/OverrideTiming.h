@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * An override record's full timing as the operator reads it: the tooltip
  * of an override in the dialog's tree and drellikctl's list print the

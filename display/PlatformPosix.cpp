@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The display platform on POSIX systems.
  *
@@ -82,8 +83,8 @@ LibraryHandle loadLibrary(const char *windowsFileName)
         return nullptr;
     void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library) {
-        settingsEntryPoint =
-            reinterpret_cast<Vrel_Posix_DisplaySettings_Get_t>(dlsym(library, "Vrel_Posix_DisplaySettings_Get"));
+        settingsEntryPoint = reinterpret_cast<Vrel_Posix_DisplaySettings_Get_t>(
+            dlsym(library, "Vrel_Posix_DisplaySettings_Get"));
     }
     return library;
 }

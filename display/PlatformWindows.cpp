@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The display platform on Windows.
  *
@@ -46,8 +47,7 @@ uint64_t fixedFileVersion(std::vector<char> &block)
     void *value = nullptr;
     UINT valueLength = 0;
     char root[] = "\\";
-    if (!VerQueryValueA(block.data(), root, &value, &valueLength) || !value
-        || valueLength < sizeof(VS_FIXEDFILEINFO))
+    if (!VerQueryValueA(block.data(), root, &value, &valueLength) || !value || valueLength < sizeof(VS_FIXEDFILEINFO))
         return 0;
     VS_FIXEDFILEINFO info;
     std::memcpy(&info, value, sizeof info);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "StartupChecks.h"
 
 #include "TarnixDisplayModeManager.h"
@@ -23,13 +24,18 @@ StartupRefusal runStartupChecks(TarnixDisplayModeManager &manager)
 const char *startupRefusalText(StartupRefusal refusal)
 {
     switch (refusal) {
-    case StartupRefusal::None: return "";
-    case StartupRefusal::DriverMissing: return "Could not open Vrel.\nMake sure the driver is installed correctly.";
+    case StartupRefusal::None:
+        return "";
+    case StartupRefusal::DriverMissing:
+        return "Could not open Vrel.\nMake sure the driver is installed correctly.";
     case StartupRefusal::DriverUnsupported:
         return "The installed driver is not supported!\nPlease install 8.634 or higher.";
-    case StartupRefusal::LibrarySetupFailed: return "Failed to setup Vrel!";
-    case StartupRefusal::NoActiveDisplays: return "No active displays detected!";
-    case StartupRefusal::NoWorkstationAdapter: return "No Workstation Adapter found!";
+    case StartupRefusal::LibrarySetupFailed:
+        return "Failed to setup Vrel!";
+    case StartupRefusal::NoActiveDisplays:
+        return "No active displays detected!";
+    case StartupRefusal::NoWorkstationAdapter:
+        return "No Workstation Adapter found!";
     }
     return "";
 }

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The checks every front end runs before it touches the driver, in the
  * one order that keeps the library unloaded until its version passes:

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "TarnixDisplayModeManager.h"
 
 #include "DisplayPlatform.h"
@@ -166,7 +167,7 @@ void TarnixDisplayModeManager::readOverrideList(DisplayEntry &entry)
      * zeros, not as what the buffer held before a write. */
     entry.overrides.fill(ModeTimingRecord{});
     lastResult = vrel.Vrel_Display_ModeTimingOverrideList_Get(adapterIndex, entry.displayIndex, kMaxOverrides,
-                                                             entry.overrides.data(), &entry.overrideCount);
+                                                              entry.overrides.data(), &entry.overrideCount);
     if (lastResult != kSuccess || entry.overrideCount < 0)
         entry.overrideCount = 0;
     else if (entry.overrideCount > kMaxOverrides)
@@ -365,7 +366,7 @@ int32_t TarnixDisplayModeManager::setOverrideOnAllDisplays(const ModeTimingRecor
         if (deletion || entry.overrideCount + 1 < kMaxOverrides) {
             ModeTimingRecord copy = record;
             lastResult = vrel.Vrel_Display_ModeTimingOverride_Set(adapterOf(entry).adapterIndex, entry.displayIndex,
-                                                                 &copy, 1);
+                                                                  &copy, 1);
             outcome = lastResult == kSuccess ? OverrideWrite::Written : OverrideWrite::Refused;
             if (outcome == OverrideWrite::Written)
                 ++written;

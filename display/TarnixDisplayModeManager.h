@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The program's only gateway to the display library: it opens the library,
  * keeps the list of active displays with their mode timing overrides,

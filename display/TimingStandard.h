@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The driver's timing-standard codes, the values of
  * ModeTimingRecord::timingStandard. Apart from the records, so that the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #ifndef DRELLIK_VIDEOTIMING_H
 #define DRELLIK_VIDEOTIMING_H
 

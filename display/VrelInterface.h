@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The display library's binary interface: the records that cross the
  * library boundary, the timing-standard codes and the entry points.

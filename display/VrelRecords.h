@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * How the driver wants its override records filled: every record carries
  * the size of its detailed part, a standard timing names only the mode,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "HostileDisplayPlatform.h"
 
 #include "DisplayPlatform.h"
@@ -139,8 +140,7 @@ void readAll(const void *block, std::size_t size)
 /* A list from the program's allocation callback, as the library hands
  * lists out: a list of as many records as its count, a list with a count
  * of none, or a count without a list. */
-template <typename Record, typename Fill>
-Record *handOutList(int32_t *count, Fill fill)
+template <typename Record, typename Fill> Record *handOutList(int32_t *count, Fill fill)
 {
     switch (in().ConsumeIntegralInRange<int>(0, 2)) {
     case 0: {
@@ -227,8 +227,8 @@ int32_t adapterInfo(AdapterRecord *buffer, int32_t bufferSize)
 int32_t displayInfo(int32_t adapterIndex, int32_t *count, DisplayRecord **list, int32_t forceDetect)
 {
     expect(count != nullptr && list != nullptr && forceDetect == 0);
-    *list = handOutList<DisplayRecord>(count,
-                                       [adapterIndex](DisplayRecord &record, int32_t) { fillDisplay(record, adapterIndex); });
+    *list = handOutList<DisplayRecord>(
+        count, [adapterIndex](DisplayRecord &record, int32_t) { fillDisplay(record, adapterIndex); });
     return resultCode();
 }
 
@@ -295,8 +295,7 @@ struct EntryPoint {
     void *address;
 };
 
-template <typename Function>
-void *address(Function function)
+template <typename Function> void *address(Function function)
 {
     return reinterpret_cast<void *>(function);
 }

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A platform layer and display library for fuzzing: every answer the
  * manager gets from either (the library file, its entry points, return

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The version-note reader on arbitrary files, and the descriptor and
  * version-text parsers on arbitrary bytes.

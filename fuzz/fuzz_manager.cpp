@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The display mode manager through whole runs against a display library
  * whose every answer comes from the fuzz input: start-up, enumeration,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Reading an override's width, height and refresh rate back from its text,
  * the reading the video mode panel does for Remove and Apply, on arbitrary

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The simulated driver's configuration and state loading on arbitrary
  * JSON, and the driver running on whatever they accept.
@@ -58,9 +59,9 @@ void serveEveryDisplay(SimDriver &driver)
 
             /* Every standard for the running mode, then the first override deleted. */
             for (const int32_t standard : {StandardCvt, StandardGtf, StandardDmt}) {
-                const ModeTimingRecord added =
-                    standardOverrideRecord(standard, display.initialMode.width, display.initialMode.height,
-                                           int32_t(display.initialMode.refreshRate));
+                const ModeTimingRecord added = standardOverrideRecord(standard, display.initialMode.width,
+                                                                      display.initialMode.height,
+                                                                      int32_t(display.initialMode.refreshRate));
                 driver.setOverride(adapter.adapterIndex, display.displayIndex, added);
             }
             if (!overrides.empty()) {

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Draws Drellik's two pictures: the window icon and the banner logo.
 
 The pictures are the project's own: a display bezel whose screen shows a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks and runs them all (not part of the test run):
 #   1. start-up to the first report, drellik against a bare program with
 #      the same widget tree, in alternating pairs, offscreen and under Xvfb;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds X.org's libxcvt for Windows (x86_64, MinGW-w64) from Debian's
 # source package, as a static library, and prints the installed prefix on
 # the last line of standard output. The simulated display library links it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds Qt for Windows (x86_64, MinGW-w64) from Debian's own qt6-base
 # source, the same version as the host's moc, uic and rcc, and prints the
 # installed prefix on the last line of standard output. Progress goes to

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Drellik for Windows on Debian: drellik.exe with the Qt it needs,
 # the simulated display driver (tarnixvrelxx.dll, tarnix-vrelsim.exe), and
 # the installer drellik-<version>-win64.exe with a ZIP of the same files.

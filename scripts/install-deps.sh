@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building, running and testing Drellik
 # need, by the names of this machine's release (Debian 12 or 13). Safe to
 # run again: apt-get skips what is there.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is needed, builds Drellik and starts it on the simulated
 # display driver. Without a desktop session it runs under a virtual X
 # server, saves a screenshot of the window and ends it.

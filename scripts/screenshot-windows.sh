@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Drellik for Windows running under Wine on a virtual X server, as a PNG
 # for the README: scripts/screenshot-windows.sh [PNG]
 #

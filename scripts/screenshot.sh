@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs Drellik (or another program of the project, or a script that starts
 # one, as under Wine) on a virtual X server, saves a screenshot of its
 # window as a PNG, says where, and ends it.

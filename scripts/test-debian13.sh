@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Drellik with Qt 6 on Debian 13 (trixie) and runs its whole CTest
 # suite there, in a root made by mmdebstrap. The root is kept in a cache
 # directory named by a key of everything that shapes it, so it is made once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI for the Debian package: builds a release of Drellik with Debian's
 # hardening flags, makes drellik_<version>_<arch>.deb, checks it with
 # lintian, installs it on this machine with apt-get, and starts the

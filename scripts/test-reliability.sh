@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Reliability checks beyond the ordinary test run:
 #  1. every libFuzzer target for a bounded time (DRELLIK_FUZZ_SECONDS, 45 s
 #     by default), starting from its committed corpus;
@@ -69,13 +70,13 @@ CTEST_OUTPUT_ON_FAILURE=1 \
 section "valgrind memcheck"
 # The kill -9 test is left out: it times its kills for native speed, and
 # under Valgrind the writer never gets to write before it is killed.
-valgrind_tests=("app/EndToEndTest"
-                "tests/vrelsim/vrelsim_driver_test"
-                "tests/vrelsim/vrelsim_library_test --gtest_filter=-*KillDuringWrites*"
-                "tests/vrelsim/with-simulator/vrelsim_manager_test")
+valgrind_tests=("app/test_app_end_to_end"
+                "tests/vrelsim/test_vrelsim_driver"
+                "tests/vrelsim/test_vrelsim_library --gtest_filter=-*KillDuringWrites*"
+                "tests/vrelsim/with-simulator/test_vrelsim_manager")
 configure build-qt6 -DCMAKE_BUILD_TYPE=Debug -DDRELLIK_QT_MAJOR_VERSION=6
-cmake --build build-qt6 -j "$jobs" --target EndToEndTest vrelsim_driver_test vrelsim_library_test \
-    vrelsim_manager_test
+cmake --build build-qt6 -j "$jobs" --target test_app_end_to_end test_vrelsim_driver test_vrelsim_library \
+    test_vrelsim_manager
 # Qt's regular expressions would run as PCRE2 JIT code, which reads past
 # a string's end in whole vectors and has no name to suppress it by.
 export QT_ENABLE_REGEXP_JIT=0

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the whole of Drellik for Windows with MinGW-w64 and Debian's own
 # Qt source (cross-built once, then cached: scripts/build-qt-windows.sh),
 # runs every test under Wine, then makes the installer and installs, starts

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is needed, builds Drellik with Qt 6 and with Qt 5.15 and
 # runs every test of both builds; then the Qt 6 build on Debian 13, the
 # Windows build under Wine, the Debian package, and the fuzzers, sanitizers

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * VideoTiming as a Qt meta-type, so the input dialog's addNewTiming signal
  * can be queued, held in a QVariant or recorded by QSignalSpy. Kept apart

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "ulvVideoMode.h"
 
 #include "OverrideText.h"
@@ -18,8 +19,7 @@ OverrideMode readOverrideText(const QString &text)
 
 } // namespace
 
-ulvVideoMode::ulvVideoMode(QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::ulvVideoModeClass>())
+ulvVideoMode::ulvVideoMode(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::ulvVideoModeClass>())
 {
     ui->setupUi(this);
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The page of the "Video Mode" tab: a tree with one item per display and
  * its mode timing overrides as children, and the Add, Remove and Apply

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "ulvVideoModeInputDlg.h"
 
 #include "ui_ulvVideoModeInputDlg.h"
@@ -71,8 +72,8 @@ void ulvVideoModeInputDlg::okDetailedBtnPressed()
 
 void ulvVideoModeInputDlg::updateRefreshRate()
 {
-    ui->spinBoxDetailedFreq->setValue(refreshRateOfTiming(
-        ui->spinBoxPxlClock->value(), ui->spinBoxHTotal->value(), ui->spinBoxVTotal->value()));
+    ui->spinBoxDetailedFreq->setValue(
+        refreshRateOfTiming(ui->spinBoxPxlClock->value(), ui->spinBoxHTotal->value(), ui->spinBoxVTotal->value()));
 }
 
 int ulvVideoModeInputDlg::selectedTimingStandard() const
@@ -104,4 +105,3 @@ VideoTiming ulvVideoModeInputDlg::enteredTiming() const
     timing.interlaced = ui->checkBoxInterlaced->isChecked();
     return timing;
 }
-

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The mode input dialog: the operator enters a resolution with a timing
  * standard, or a complete detailed timing, and OK sends it on as a signal.

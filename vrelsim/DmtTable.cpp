@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "DmtTable.h"
 
 #include <iterator>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The VESA Display Monitor Timings the simulated driver knows: every
  * progressive DMT mode, with its ID, so that a DMT override gets the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "SimBuiltInTopology.h"
 
 #include <initializer_list>

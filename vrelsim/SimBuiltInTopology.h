@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The card the simulated driver drives when no configuration names one.
  */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "SimDriver.h"
 
 #include "DmtTable.h"
@@ -53,20 +54,34 @@ bool inRange(double value, double low, double high)
 const char *simResultName(int32_t result)
 {
     switch (result) {
-    case SimOk: return "ok";
-    case SimFailed: return "failed";
-    case SimBadArgument: return "bad argument";
-    case SimBadAdapter: return "no such adapter";
-    case SimBadDisplay: return "no such display";
-    case SimNotSupported: return "not supported";
-    case SimNotCreated: return "not created";
-    case SimOutOfMemory: return "out of memory";
-    case SimListFull: return "override list full";
-    case SimOutOfRange: return "outside the monitor's range";
-    case SimNotFound: return "no such override";
-    case SimStateUnavailable: return "state unavailable";
-    case SimConfigInvalid: return "configuration invalid";
-    default: return "injected failure";
+    case SimOk:
+        return "ok";
+    case SimFailed:
+        return "failed";
+    case SimBadArgument:
+        return "bad argument";
+    case SimBadAdapter:
+        return "no such adapter";
+    case SimBadDisplay:
+        return "no such display";
+    case SimNotSupported:
+        return "not supported";
+    case SimNotCreated:
+        return "not created";
+    case SimOutOfMemory:
+        return "out of memory";
+    case SimListFull:
+        return "override list full";
+    case SimOutOfRange:
+        return "outside the monitor's range";
+    case SimNotFound:
+        return "no such override";
+    case SimStateUnavailable:
+        return "state unavailable";
+    case SimConfigInvalid:
+        return "configuration invalid";
+    default:
+        return "injected failure";
     }
 }
 
@@ -74,8 +89,8 @@ bool withinLimits(const SimTiming &timing, const SimRangeLimits &limits)
 {
     const double clockMHz = timing.pixelClockKHz / 1000.0;
     return inRange(verticalRateHz(timing), limits.minVerticalHz, limits.maxVerticalHz)
-           && inRange(horizontalRateKHz(timing), limits.minHorizontalKHz, limits.maxHorizontalKHz)
-           && (limits.maxPixelClockMHz <= 0 || clockMHz <= limits.maxPixelClockMHz + 1e-9);
+        && inRange(horizontalRateKHz(timing), limits.minHorizontalKHz, limits.maxHorizontalKHz)
+        && (limits.maxPixelClockMHz <= 0 || clockMHz <= limits.maxPixelClockMHz + 1e-9);
 }
 
 SimDriver::SimDriver(SimTopology topology) : config(std::move(topology)) {}
@@ -102,9 +117,9 @@ bool SimDriver::resetState(std::string &error)
                 const int32_t result = setOverride(adapter.adapterIndex, display.displayIndex, initial.record);
                 if (result != SimOk) {
                     error = "the override " + std::to_string(initial.record.width) + "x"
-                            + std::to_string(initial.record.height) + "@" + std::to_string(initial.record.refreshRate)
-                            + " of display " + std::to_string(display.displayIndex) + " on adapter "
-                            + std::to_string(adapter.adapterIndex) + " is refused: " + simResultName(result);
+                        + std::to_string(initial.record.height) + "@" + std::to_string(initial.record.refreshRate)
+                        + " of display " + std::to_string(display.displayIndex) + " on adapter "
+                        + std::to_string(adapter.adapterIndex) + " is refused: " + simResultName(result);
                     return false;
                 }
             }
@@ -125,8 +140,7 @@ bool SimDriver::adoptState(const SimState &state, std::string &error)
         for (std::size_t i = 0; i < saved->overrides.size(); ++i) {
             const ModeTimingRecord &record = saved->overrides[i];
             const bool knownStandard = record.timingStandard == StandardCvt || record.timingStandard == StandardGtf
-                                       || record.timingStandard == StandardDmt
-                                       || record.timingStandard == StandardDetailed;
+                || record.timingStandard == StandardDmt || record.timingStandard == StandardDetailed;
             if (!knownStandard || !isConsistent(fromDetailedRecord(record.detailedTiming))) {
                 error = "an override that no driver would keep";
                 return false;
@@ -303,14 +317,21 @@ int32_t SimDriver::checkOverride(const SimDisplay &display, const ModeTimingReco
     SimTiming timing;
     bool computed = false;
     switch (record.timingStandard) {
-    case StandardCvt: computed = cvtTiming(record.width, record.height, record.refreshRate, timing); break;
-    case StandardGtf: computed = gtfTiming(record.width, record.height, record.refreshRate, timing); break;
-    case StandardDmt: computed = dmtTiming(record.width, record.height, record.refreshRate, timing); break;
+    case StandardCvt:
+        computed = cvtTiming(record.width, record.height, record.refreshRate, timing);
+        break;
+    case StandardGtf:
+        computed = gtfTiming(record.width, record.height, record.refreshRate, timing);
+        break;
+    case StandardDmt:
+        computed = dmtTiming(record.width, record.height, record.refreshRate, timing);
+        break;
     case StandardDetailed:
         timing = fromDetailedRecord(record.detailedTiming);
         computed = isConsistent(timing);
         break;
-    default: return SimBadArgument;
+    default:
+        return SimBadArgument;
     }
     if (!computed)
         return SimNotSupported;
@@ -423,8 +444,8 @@ int32_t SimDriver::setMode(int32_t adapterIndex, int32_t displayIndex, const Mod
     if (!std::isfinite(mode.refreshRate) || mode.refreshRate <= 0.0f || mode.refreshRate > 1000.0f)
         return SimBadArgument;
     SimDisplayState &state = *stateOf(adapterIndex, displayIndex);
-    const SimMode asked =
-        resolveRate(*display, state, SimMode{mode.width, mode.height, int32_t(std::lround(mode.refreshRate))});
+    const SimMode asked = resolveRate(*display, state,
+                                      SimMode{mode.width, mode.height, int32_t(std::lround(mode.refreshRate))});
     if (!canRun(*display, state, asked))
         return SimNotSupported;
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The simulated driver's behaviour, free of files and of the C boundary:
  * the adapter and display records it reports, the override lists with the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "SimJsonReader.h"
 
 #include <cmath>

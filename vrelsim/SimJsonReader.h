@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Reads one JSON object member by member, for the topology and the state
  * file alike, remembering the first error with the path of the member
@@ -49,7 +50,7 @@ std::string indexedPath(const std::string &path, std::size_t index);
 
 /* An optional array member, each element read by read(value, path, error)
  * until the first error. */
-template<typename Item, typename ReadItem>
+template <typename Item, typename ReadItem>
 void readList(SimJsonReader &reader, const char *key, std::vector<Item> &items, std::string &error, ReadItem read)
 {
     const nlohmann::json *list = reader.readArray(key, false);

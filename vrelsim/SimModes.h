@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The modes the topology, the state and the driver all speak of: a mode as
  * asked for, and the mode a display runs.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "SimReport.h"
 
 #include <cstdarg>
@@ -40,11 +41,16 @@ std::string stateBitsText(uint32_t bits)
 const char *standardName(int32_t timingStandard)
 {
     switch (timingStandard) {
-    case StandardCvt: return "CVT";
-    case StandardGtf: return "GTF";
-    case StandardDmt: return "DMT";
-    case StandardDetailed: return "detailed";
-    default: return "unknown";
+    case StandardCvt:
+        return "CVT";
+    case StandardGtf:
+        return "GTF";
+    case StandardDmt:
+        return "DMT";
+    case StandardDetailed:
+        return "detailed";
+    default:
+        return "unknown";
     }
 }
 
@@ -69,8 +75,8 @@ std::string describeDriver(const SimDriver &driver)
             const SimDisplayState *state = driver.state().find(adapter.adapterIndex, display.displayIndex);
             if (!state)
                 continue;
-            text += format("  Display %d: monitor \"%s\", %s\n", int(display.displayIndex),
-                           display.monitorName.c_str(), stateBitsText(display.stateBits).c_str());
+            text += format("  Display %d: monitor \"%s\", %s\n", int(display.displayIndex), display.monitorName.c_str(),
+                           stateBitsText(display.stateBits).c_str());
             text += format("    Current mode: %dx%d@%.2f Hz, %d bits per pixel\n", int(state->mode.width),
                            int(state->mode.height), double(state->mode.refreshRate), int(state->mode.bitsPerPixel));
             text += format("    Overrides: %zu of %d\n", state->overrides.size(), int(kMaxOverrides));

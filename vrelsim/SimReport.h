@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The text tarnix-vrelsim show prints: what the simulated driver holds,
  * adapter by adapter, with every override's full timing.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "SimSession.h"
 
 #include "SimState.h"
@@ -65,17 +66,20 @@ bool SimSession::adoptFile(StateFileStatus status, const std::string &text, std:
 {
     found = false;
     switch (status) {
-    case StateFileStatus::Unchanged: return true;
-    case StateFileStatus::Missing: return simDriver.resetState(error);
+    case StateFileStatus::Unchanged:
+        return true;
+    case StateFileStatus::Missing:
+        return simDriver.resetState(error);
     case StateFileStatus::Unreadable:
         if (policy == CorruptState::Refuse) {
             error = "cannot read the state file " + path + ": " + reason;
             return false;
         }
-        std::fprintf(stderr, "tarnix-vrelsim: cannot read the state file %s (%s); using the defaults\n",
-                     path.c_str(), reason.c_str());
+        std::fprintf(stderr, "tarnix-vrelsim: cannot read the state file %s (%s); using the defaults\n", path.c_str(),
+                     reason.c_str());
         return simDriver.resetState(error);
-    case StateFileStatus::Read: break;
+    case StateFileStatus::Read:
+        break;
     }
 
     SimState state;

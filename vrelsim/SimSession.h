@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * One user of the simulated driver: the library inside a process, or the
  * tarnix-vrelsim command. It ties the driver to its configuration and to

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "SimState.h"
 
 #include "SimJsonReader.h"
@@ -21,18 +22,17 @@ const char *const kTimingKeys[] = {"flags",  "hTotal",   "hDisplay",   "hSyncSta
 
 json timingToJson(const DetailedTimingRecord &timing)
 {
-    return json{{"flags", timing.timingFlags},           {"hTotal", timing.hTotal},
-                {"hDisplay", timing.hDisplay},           {"hSyncStart", timing.hSyncStart},
-                {"hSyncWidth", timing.hSyncWidth},       {"vTotal", timing.vTotal},
-                {"vDisplay", timing.vDisplay},           {"vSyncStart", timing.vSyncStart},
-                {"vSyncWidth", timing.vSyncWidth},       {"pixelClock", timing.pixelClock}};
+    return json{{"flags", timing.timingFlags},     {"hTotal", timing.hTotal},         {"hDisplay", timing.hDisplay},
+                {"hSyncStart", timing.hSyncStart}, {"hSyncWidth", timing.hSyncWidth}, {"vTotal", timing.vTotal},
+                {"vDisplay", timing.vDisplay},     {"vSyncStart", timing.vSyncStart}, {"vSyncWidth", timing.vSyncWidth},
+                {"pixelClock", timing.pixelClock}};
 }
 
 json overrideToJson(const ModeTimingRecord &record)
 {
     return json{{"standard", record.timingStandard}, {"possibleStandards", record.possibleStandards},
-                {"refreshRate", record.refreshRate},  {"width", record.width},
-                {"height", record.height},            {"timing", timingToJson(record.detailedTiming)}};
+                {"refreshRate", record.refreshRate}, {"width", record.width},
+                {"height", record.height},           {"timing", timingToJson(record.detailedTiming)}};
 }
 
 json modeToJson(const SimRunningMode &mode)

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * What the simulated driver keeps between processes, as a real driver
  * keeps it in its registry: each display's running mode and its override

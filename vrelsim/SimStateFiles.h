@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The state file and its lock: where the file lives, reading it, and
  * replacing it atomically, so that a crash at any moment leaves either
@@ -29,7 +30,7 @@ struct StateFileIdentity {
     bool operator==(const StateFileIdentity &other) const
     {
         return exists == other.exists && device == other.device && file == other.file && size == other.size
-               && modified == other.modified;
+            && modified == other.modified;
     }
 };
 

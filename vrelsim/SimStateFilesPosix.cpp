@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The state file and its lock on POSIX: the whole file replaced in one
  * rename after its data reached the disk, and one process at a time
@@ -133,8 +134,7 @@ std::string defaultStatePath()
     return home.empty() ? std::string() : home + "/.local/state" + kStateSubpath;
 }
 
-StateFileStatus readStateFile(const std::string &path, StateFileVersion &version, std::string &text,
-                              std::string &error)
+StateFileStatus readStateFile(const std::string &path, StateFileVersion &version, std::string &text, std::string &error)
 {
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0 && errno == ENOENT) {

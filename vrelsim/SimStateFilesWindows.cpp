@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The state file and its lock on Windows, with the same guarantees as
  * SimStateFilesPosix.cpp: the whole file replaced in one rename after its
@@ -148,8 +149,7 @@ void StateFileVersion::forget()
     known = false;
 }
 
-StateFileStatus readStateFile(const std::string &path, StateFileVersion &version, std::string &text,
-                              std::string &error)
+StateFileStatus readStateFile(const std::string &path, StateFileVersion &version, std::string &text, std::string &error)
 {
     FileHandle file;
     file.handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -187,11 +187,12 @@ StateFileStatus readStateFile(const std::string &path, StateFileVersion &version
 void rememberWritten(const std::string &path, const StateFileIdentity &written, StateFileVersion &version)
 {
     FileHandle file;
-    file.handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file.handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     bool found = false;
-    const StateFileIdentity identity =
-        file.handle == INVALID_HANDLE_VALUE ? StateFileIdentity() : identityOf(file.handle, found);
+    const StateFileIdentity identity = file.handle == INVALID_HANDLE_VALUE ? StateFileIdentity()
+                                                                           : identityOf(file.handle, found);
     if (found && identity.device == written.device && identity.file == written.file)
         version.remember(identity, -1);
 }
@@ -245,7 +246,8 @@ SimStateLock::SimStateLock(const std::string &statePath)
     if (!ensureStateDirectory(statePath))
         return;
     if (_sopen_s(&descriptor, lockPath.c_str(), _O_RDWR | _O_CREAT | _O_NOINHERIT | _O_BINARY, _SH_DENYNO,
-                 _S_IREAD | _S_IWRITE) != 0) {
+                 _S_IREAD | _S_IWRITE)
+        != 0) {
         descriptor = -1;
         return;
     }

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "SimTiming.h"
 
 #include "DmtTable.h"
@@ -34,7 +35,7 @@ constexpr uint32_t kMaxClockTenKHz = std::numeric_limits<uint16_t>::max();
 bool isStandardModeRequest(int32_t width, int32_t height, int32_t refreshRate)
 {
     return width > 0 && height > 0 && width <= kMaxField && height <= kMaxField
-           && refreshRate >= kMinStandardRefreshRate && refreshRate <= kMaxStandardRefreshRate;
+        && refreshRate >= kMinStandardRefreshRate && refreshRate <= kMaxStandardRefreshRate;
 }
 
 #ifndef VRELSIM_NO_CVT
@@ -96,8 +97,8 @@ bool gtfTiming(int32_t width, int32_t height, int32_t refreshRate, SimTiming &ti
     /* The line period is first estimated from the frame period less the
      * minimum sync-plus-back-porch time, then corrected so that the
      * whole frame, blanking included, runs at exactly the asked rate. */
-    const double periodEstimate =
-        (1.0 / rate - kGtfMinVSyncBackPorchMicroseconds / 1e6) / (lines + kGtfMinPorchLines) * 1e6;
+    const double periodEstimate = (1.0 / rate - kGtfMinVSyncBackPorchMicroseconds / 1e6) / (lines + kGtfMinPorchLines)
+        * 1e6;
     if (periodEstimate <= 0.0)
         return false;
     const double vSyncAndBackPorch = std::round(kGtfMinVSyncBackPorchMicroseconds / periodEstimate);
@@ -109,11 +110,10 @@ bool gtfTiming(int32_t width, int32_t height, int32_t refreshRate, SimTiming &ti
     if (dutyCycle <= 0.0 || dutyCycle >= 100.0)
         return false;
     const double blank = std::round(pixels * dutyCycle / (100.0 - dutyCycle) / (2.0 * kGtfCellGranularity))
-                         * (2.0 * kGtfCellGranularity);
+        * (2.0 * kGtfCellGranularity);
     const double totalPixels = pixels + blank;
     const double clockMHz = totalPixels / period;
-    const double hSync = std::round(kGtfHSyncPercent / 100.0 * totalPixels / kGtfCellGranularity)
-                         * kGtfCellGranularity;
+    const double hSync = std::round(kGtfHSyncPercent / 100.0 * totalPixels / kGtfCellGranularity) * kGtfCellGranularity;
     const double hFrontPorch = blank / 2.0 - hSync;
 
     SimTiming result;
@@ -187,9 +187,9 @@ SimTiming fromDetailedRecord(const DetailedTimingRecord &record)
 bool isConsistent(const SimTiming &timing)
 {
     const bool horizontal = timing.hDisplay > 0 && timing.hDisplay < timing.hSyncStart && timing.hSyncWidth > 0
-                            && int64_t(timing.hSyncStart) + timing.hSyncWidth <= timing.hTotal;
+        && int64_t(timing.hSyncStart) + timing.hSyncWidth <= timing.hTotal;
     const bool vertical = timing.vDisplay > 0 && timing.vDisplay < timing.vSyncStart && timing.vSyncWidth > 0
-                          && int64_t(timing.vSyncStart) + timing.vSyncWidth <= timing.vTotal;
+        && int64_t(timing.vSyncStart) + timing.vSyncWidth <= timing.vTotal;
     return horizontal && vertical && timing.pixelClockKHz > 0;
 }
 

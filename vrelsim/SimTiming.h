@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Detailed timings as the simulated driver computes and checks them: the
  * CVT, GTF and DMT standard timings of a mode, and the consistency and

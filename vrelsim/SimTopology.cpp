@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "SimTopology.h"
 
 #include "SimBuiltInTopology.h"
@@ -251,7 +252,7 @@ bool checkUniqueIndexes(const SimTopology &topology, std::string &error)
         for (const SimDisplay &display : adapter.displays) {
             if (!displays.insert(display.displayIndex).second) {
                 error = "display index " + std::to_string(display.displayIndex) + " is used twice on adapter "
-                        + std::to_string(adapter.adapterIndex);
+                    + std::to_string(adapter.adapterIndex);
                 return false;
             }
         }

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * What the simulated driver drives: adapters, their displays and monitors,
  * the modes each monitor supports, its range limits, and the failures a

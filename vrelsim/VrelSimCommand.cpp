@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * tarnix-vrelsim: shows what the simulated display driver holds and puts
  * it back to its defaults. It reads the same configuration and state file

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The C entry points of the simulated display library. Each one checks
  * that the context exists, counts itself for failure injection, brings
@@ -41,8 +42,7 @@ enum class Access {
  * between calls is the file's for as long as the file is unchanged; a
  * change takes the driver from the session, which then reads the file
  * again unless the change is saved. */
-template<Access access, typename Operation>
-int32_t callDriver(const char *entryPoint, Operation operation) noexcept
+template <Access access, typename Operation> int32_t callDriver(const char *entryPoint, Operation operation) noexcept
 {
     try {
         std::lock_guard<std::mutex> lock(contextMutex);
@@ -75,8 +75,7 @@ int32_t callDriver(const char *entryPoint, Operation operation) noexcept
 
 /* Copies a list into a block from the program's allocator. An empty list
  * goes out as no block and a count of 0. */
-template<typename Record>
-int32_t handOut(const std::vector<Record> &records, int32_t *count, Record **list)
+template <typename Record> int32_t handOut(const std::vector<Record> &records, int32_t *count, Record **list)
 {
     if (records.empty())
         return SimOk;
@@ -159,8 +158,8 @@ VRELSIM_EXPORT int32_t Vrel_Adapter_Active_Get(int32_t adapterIndex, int32_t *ac
 
 VRELSIM_EXPORT int32_t Vrel_Adapter_AdapterInfo_Get(AdapterRecord *buffer, int32_t bufferSize)
 {
-    return callDriver<Access::Reads>(__func__,
-                                     [&](const SimDriver &driver) { return driver.adapterRecords(buffer, bufferSize); });
+    return callDriver<Access::Reads>(
+        __func__, [&](const SimDriver &driver) { return driver.adapterRecords(buffer, bufferSize); });
 }
 
 VRELSIM_EXPORT int32_t Vrel_Display_DisplayInfo_Get(int32_t adapterIndex, int32_t *count, DisplayRecord **list,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "SimScene.h"
 
 #include <cstdio>
@@ -12,16 +13,16 @@ std::string simSceneJson(int displays, int overridesPerDisplay)
     for (int i = 0; i < displays; ++i) {
         text += i ? ",\n" : "\n";
         text += "{\"name\": \"Tarnix Quen Workstation Adapter\", \"deviceName\": \"\\\\\\\\.\\\\DISPLAY"
-                + std::to_string(i + 1)
-                + "\", \"displays\": [{\"monitorName\": \"Arvel Panel 24\","
-                  " \"currentMode\": {\"width\": 1920, \"height\": 1080, \"refreshRate\": 60},"
-                  " \"supportedModes\": [{\"width\": 1920, \"height\": 1080, \"refreshRate\": 60},"
-                  " {\"width\": 1280, \"height\": 1024, \"refreshRate\": 60}],"
-                  " \"overrides\": [";
+            + std::to_string(i + 1)
+            + "\", \"displays\": [{\"monitorName\": \"Arvel Panel 24\","
+              " \"currentMode\": {\"width\": 1920, \"height\": 1080, \"refreshRate\": 60},"
+              " \"supportedModes\": [{\"width\": 1920, \"height\": 1080, \"refreshRate\": 60},"
+              " {\"width\": 1280, \"height\": 1024, \"refreshRate\": 60}],"
+              " \"overrides\": [";
         for (int j = 0; j < overridesPerDisplay; ++j) {
             text += j ? ", " : "";
             text += "{\"standard\": \"gtf\", \"width\": " + std::to_string(1024 + 64 * j) + ", \"height\": "
-                    + std::to_string(768 + 32 * j) + ", \"refreshRate\": " + std::to_string(60 + j) + "}";
+                + std::to_string(768 + 32 * j) + ", \"refreshRate\": " + std::to_string(60 + j) + "}";
         }
         text += "]}]}";
     }

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Scenes for the simulated display library: N adapters with one display
  * each, written as its configuration file, with a state file of their own

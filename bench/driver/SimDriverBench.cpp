@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The simulated display library's own cost, through its C entry points as
  * the program reaches them (dlopen of libtarnixvrelxx.so): an enumeration
@@ -109,7 +110,7 @@ int32_t enumerate(int &calls)
                 int32_t overrideCount = 0;
                 ++calls;
                 vrel.Vrel_Display_ModeTimingOverrideList_Get(adapter.adapterIndex, displays[i].displayIndex,
-                                                            kMaxOverrides, overrides, &overrideCount);
+                                                             kMaxOverrides, overrides, &overrideCount);
                 ++listed;
             }
         }

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "BenchDisplayLibrary.h"
 
 #include "DisplayPlatform.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A lean display library and display platform for timing the report: a
  * scene of N adapters with one display each, answered from memory at
@@ -24,7 +25,7 @@ enum EntryPoint : int {
 #define DRELLIK_BENCH_ENTRY_POINT_ENUM(name) name##_Calls,
     VREL_ENTRY_POINTS(DRELLIK_BENCH_ENTRY_POINT_ENUM)
 #undef DRELLIK_BENCH_ENTRY_POINT_ENUM
-    EntryPointCount
+        EntryPointCount
 };
 
 const char *entryPointName(int entryPoint);

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * drellik-bench-rebuild-calls: the display library calls and settings
  * queries of one report rebuild, per display, counted in the call log of

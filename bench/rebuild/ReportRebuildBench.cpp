@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The report rebuild (ulvMavrin::updateModeInformation) for 1, 4, 16 and 64
  * displays with 0 and 10 overrides each, timing shown and not.
@@ -56,7 +57,7 @@ bool writeSimulatedState()
     int32_t count = 0;
     ModeRecord *modes = nullptr;
     bool written = getModes && setModes && getModes(0, 0, &count, &modes) == 0 && count > 0
-                   && setModes(0, 0, 1, modes) == 0;
+        && setModes(0, 0, 1, modes) == 0;
     std::free(modes);
     dlclose(library);
     return written;
@@ -93,7 +94,10 @@ public:
         checkBox->setChecked(showTiming); // rebuilds once more when it changes
     }
 
-    ulvMavrin &main() { return *dialog; }
+    ulvMavrin &main()
+    {
+        return *dialog;
+    }
 
 private:
 #ifdef DRELLIK_BENCH_ON_SIMULATED_DRIVER
@@ -113,8 +117,8 @@ void reportRebuild(benchmark::State &state)
     Rig rig(displays, int(state.range(1)), state.range(2) != 0, stateFile);
     for (auto _ : state)
         rig.main().updateModeInformation();
-    state.counters["per_display"] =
-        benchmark::Counter(double(displays), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_display"] = benchmark::Counter(
+        double(displays), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 #ifdef DRELLIK_BENCH_ON_SIMULATED_DRIVER
@@ -134,7 +138,8 @@ BENCHMARK(reportRebuild)
 int printCallsPerDisplay()
 {
     using namespace BenchDisplayLibrary;
-    std::printf("| displays | overrides | timing | library calls / display | settings queries / display | calls by entry point / display |\n");
+    std::printf("| displays | overrides | timing | library calls / display | settings queries / display | calls by "
+                "entry point / display |\n");
     std::printf("|---:|---:|---:|---:|---:|---|\n");
     for (int displays : {1, 4, 16, 64}) {
         for (int overrides : {0, 10}) {
@@ -148,7 +153,7 @@ int printCallsPerDisplay()
                     if (calls.library[std::size_t(i)] == 0)
                         continue;
                     byName += (byName.empty() ? "" : ", ") + std::string(entryPointName(i)) + " "
-                              + std::to_string(double(calls.library[std::size_t(i)]) / displays).substr(0, 4);
+                        + std::to_string(double(calls.library[std::size_t(i)]) / displays).substr(0, 4);
                 }
                 std::printf("| %d | %d | %s | %.2f | %.2f | %s |\n", displays, overrides, timing ? "shown" : "not",
                             double(calls.libraryTotal()) / displays, double(calls.settingsQueries) / displays,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The toolkit's floor for drellik's start-up: the same three forms (the
  * main dialog with both tabs and the mode input dialog, with the same

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The drellik program as it starts, statement for statement (app/main.cpp),
  * with one addition: a probe that sees the main dialog's first expose and

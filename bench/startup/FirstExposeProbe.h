@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Watches a program's event stream, unseen by it, for the first expose of
  * one top-level widget's window. When that window has been exposed and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * drellik-startup-pairs: starts two programs in turn, A B A B ..., and
  * reports for each the time from its start to its first expose (the line
@@ -106,8 +107,7 @@ bool runOnce(const std::string &program, Run &run)
 
     int status = 0;
     rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {}
     const int64_t ended = monotonicNanoseconds();
 
     const std::size_t at = output.find(kTag);
@@ -119,7 +119,7 @@ bool runOnce(const std::string &program, Run &run)
     run.exposeMs = double(exposed - started) / 1e6;
     run.exitMs = double(ended - started) / 1e6;
     run.cpuMs = (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3
-                + (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
+        + (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
     run.peakMiB = double(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
     return true;
 }

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts that cross-build Windows dependencies from Debian's
 # sources into a cache outside the work tree.
 

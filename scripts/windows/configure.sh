@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Configures a Windows build of Drellik: configure.sh BUILD_DIR [CMAKE_OPTION...]
 #
 # Cross-builds (or takes from the cache) Qt and libxcvt for Windows, then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the Windows build and its tests need, when
 # missing (also listed in scripts/install-deps.sh; repeated so that the
 # Windows leg runs alone).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Toolchain for building Qt itself for Windows with Debian's MinGW-w64.
 # (Not named qt-toolchain.cmake: Qt refuses any toolchain file whose name
 # matches its own generated qt.toolchain.cmake, dot as a wildcard.)

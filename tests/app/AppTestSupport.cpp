@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "AppTestSupport.h"
 
 #include "ulvMavrin.h"
@@ -43,8 +44,8 @@ void pressAndDragOff(QWidget *button)
     QMouseEvent press(QEvent::MouseButtonPress, inside, button->mapToGlobal(inside.toPoint()), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(button, &press);
-    QMouseEvent drag(QEvent::MouseMove, outside, button->mapToGlobal(outside.toPoint()), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, outside, button->mapToGlobal(outside.toPoint()), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(button, &drag);
     QMouseEvent release(QEvent::MouseButtonRelease, outside, button->mapToGlobal(outside.toPoint()), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);

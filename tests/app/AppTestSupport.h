@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Small helpers shared by the main dialog's tests: reading what the two
  * tabs show, and operating buttons as the pointer does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * The four override commands of the main dialog on the fake display
  * library, reached through the signals of the input dialog and the panel
@@ -162,7 +163,8 @@ void CommandsTest::addStandardOverride()
     StartedScene scene([secondRefuses](FakeDisplayLibrary &fake) {
         if (!secondRefuses)
             return;
-        FakeDisplay &second = fake.addDisplay(fake.addAdapter(1, "Quen Vistra 8", "\\\\.\\DISPLAY2"), 0, "Arvel Panel 27");
+        FakeDisplay &second = fake.addDisplay(fake.addAdapter(1, "Quen Vistra 8", "\\\\.\\DISPLAY2"), 0,
+                                              "Arvel Panel 27");
         second.modes = {fakeMode(1280, 1024, 60.0f)};
         fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {0, kFakeFailure});
     });
@@ -410,7 +412,7 @@ void CommandsTest::applyFindsTheNamedDisplay_data()
 {
     QTest::addColumn<QStringList>("devices"); // in the driver's order
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("switched");       // adapter index of the display switched
+    QTest::addColumn<int>("switched"); // adapter index of the display switched
 
     QStringList tenFirst{QStringLiteral("DISPLAY10")};
     for (int i = 1; i <= 9; ++i)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * The whole program on the simulated display driver: the real platform
  * layer loads libtarnixvrelxx.so from the directory of this test, which is
@@ -65,7 +66,8 @@ QString simulator(const QString &command)
     QProcess process;
     process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tarnix-vrelsim"), {command});
     if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QStringLiteral("<tarnix-vrelsim %1 failed: %2>").arg(command, QString::fromLocal8Bit(process.readAllStandardError()));
+        return QStringLiteral("<tarnix-vrelsim %1 failed: %2>")
+            .arg(command, QString::fromLocal8Bit(process.readAllStandardError()));
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
@@ -165,9 +167,8 @@ void EndToEndTest::startReportAndQuit()
              qPrintable(reportOf(dialog)));
 
     dialog.show();
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        pressAndDragOff(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonQuit")));
-    });
+    QTimer::singleShot(
+        0, &dialog, [&dialog] { pressAndDragOff(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonQuit"))); });
     QCOMPARE(runEventLoop(), 0);
     QCOMPARE(boxes.seen.size(), 0);
 }
@@ -221,7 +222,7 @@ void EndToEndTest::runEnds()
             if (inputDialogClosing == QLatin1String("Escape"))
                 QTest::keyClick(input, Qt::Key_Escape);
             else if (inputDialogClosing == QLatin1String("Cancel"))
-                QTest::mousePress(formWidget<QPushButton>(input, "buttonBasicCancel"), Qt::LeftButton);
+                QTest::mousePress(InputDialogForm(input).buttonBasicCancel, Qt::LeftButton);
             else
                 input->close();
         });
@@ -343,10 +344,12 @@ void EndToEndTest::applyOverride()
 
     const QString shown = simulator(QStringLiteral("show"));
     const QString expectedMode = keep ? QStringLiteral("1024x768@75") : kMachine.runningMode;
-    QVERIFY2(driverSideOf(shown, 0).contains(QStringLiteral("Current mode: ") + expectedMode + QStringLiteral(".00 Hz")),
-             qPrintable(shown));
+    QVERIFY2(
+        driverSideOf(shown, 0).contains(QStringLiteral("Current mode: ") + expectedMode + QStringLiteral(".00 Hz")),
+        qPrintable(shown));
     if (kMachine.displays.size() > 1)
-        QVERIFY2(driverSideOf(shown, 1).contains(QStringLiteral("Current mode: 1280x1024@60.00 Hz")), qPrintable(shown));
+        QVERIFY2(driverSideOf(shown, 1).contains(QStringLiteral("Current mode: 1280x1024@60.00 Hz")),
+                 qPrintable(shown));
     if (kMachine.reportFollowsSwitch)
         QCOMPARE(reportOf(dialog).section(QLatin1Char('\n'), 3, 3), expectedMode);
 }

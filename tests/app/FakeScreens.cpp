@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "FakeScreens.h"
 
 #include "FakeDisplayLibrary.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Building displays in the fake display library for the main dialog's
  * tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * Every text of the three forms fits the room the form gives it, in the
  * face and size the program draws them with: labels, buttons, check boxes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * The main dialog on the fake display library: its form, the start-up
  * checks with their refusals, and the report of the "Information" tab.
@@ -39,7 +40,7 @@ struct Screen {
     int width = 1920;
     int height = 1200;
     int refreshRate = 60;
-    QList<int> timing;       /* the eight values, or empty for none */
+    QList<int> timing; /* the eight values, or empty for none */
     bool timingFails = false;
     bool settingsFail = false;
     bool monitorQueryFails = false;
@@ -156,15 +157,14 @@ void MainDialogTest::startupChecks_data()
     QTest::newRow("exactly 6.14.10.1050") << true << threshold << true << workstation << QString() << true;
     QTest::newRow("6.14.10.1049") << true << fileVersion(6, 14, 10, 1049) << true << workstation << kUnsupported
                                   << false;
-    QTest::newRow("6.13.65535.65535") << true << fileVersion(6, 13, 65535, 65535) << true << workstation
-                                      << kUnsupported << false;
+    QTest::newRow("6.13.65535.65535") << true << fileVersion(6, 13, 65535, 65535) << true << workstation << kUnsupported
+                                      << false;
     QTest::newRow("6.14.11.0") << true << fileVersion(6, 14, 11, 0) << true << workstation << QString() << true;
     QTest::newRow("6.15.0.0") << true << fileVersion(6, 15, 0, 0) << true << workstation << QString() << true;
     QTest::newRow("7.0.0.0") << true << fileVersion(7, 0, 0, 0) << true << workstation << QString() << true;
     // The comparison is signed, as the driver's tools make it: a major
     // version of 32768 or more reads as negative and is refused.
-    QTest::newRow("32768.0.0.0") << true << fileVersion(32768, 0, 0, 0) << true << workstation << kUnsupported
-                                 << false;
+    QTest::newRow("32768.0.0.0") << true << fileVersion(32768, 0, 0, 0) << true << workstation << kUnsupported << false;
     QTest::newRow("library does not load") << true << threshold << false << workstation << kSetupFailed << true;
     QTest::newRow("no active display") << true << threshold << true << QStringList() << kNoDisplays << true;
     QTest::newRow("workstation adapter second")
@@ -239,9 +239,10 @@ void MainDialogTest::report_data()
     sxga.width = 1280;
     sxga.height = 1024;
     QTest::newRow("timing shown") << Screens{sxga} << true
-                                  << QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1280x1024@60\n"
-                                                    "HTotal: 1688  HDisplayed: 1280  HSyncStart: 1328  HSyncWidth: 112\n"
-                                                    "VTotal: 1066  VDisplayed: 1024  VSyncStart: 1025  VSyncWidth: 3\n\n");
+                                  << QStringLiteral(
+                                         "DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1280x1024@60\n"
+                                         "HTotal: 1688  HDisplayed: 1280  HSyncStart: 1328  HSyncWidth: 112\n"
+                                         "VTotal: 1066  VDisplayed: 1024  VSyncStart: 1025  VSyncWidth: 3\n\n");
 
     Screen negative = screen("\\\\.\\DISPLAY2", "Quen Vistra 8", "Arvel Panel 24",
                              {800, 640, -8, -96, 525, 480, -10, -2});
@@ -251,17 +252,16 @@ void MainDialogTest::report_data()
                           "HTotal: 800  HDisplayed: 640  HSyncStart: -8  HSyncWidth: -96\n"
                           "VTotal: 525  VDisplayed: 480  VSyncStart: -10  VSyncWidth: -2\n\n");
 
-    const QString unavailable =
-        QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1920x1200@60\nNo Timing details available\n\n");
-    QTest::newRow("no timing at all") << Screens{screen("\\\\.\\DISPLAY1", "Quen Vistra 8", "Arvel Panel 24")}
-                                      << true << unavailable;
-    QTest::newRow("horizontal total 0")
-        << Screens{screen("\\\\.\\DISPLAY1", "Quen Vistra 8", "Arvel Panel 24", {0, 1920, 2008, 44, 1125, 1080, 1084, 5})}
-        << true << unavailable;
-    QTest::newRow("vertical total negative")
-        << Screens{screen("\\\\.\\DISPLAY1", "Quen Vistra 8", "Arvel Panel 24",
-                          {2200, 1920, 2008, 44, -1125, 1080, 1084, 5})}
-        << true << unavailable;
+    const QString unavailable = QStringLiteral(
+        "DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1920x1200@60\nNo Timing details available\n\n");
+    QTest::newRow("no timing at all") << Screens{screen("\\\\.\\DISPLAY1", "Quen Vistra 8", "Arvel Panel 24")} << true
+                                      << unavailable;
+    QTest::newRow("horizontal total 0") << Screens{screen("\\\\.\\DISPLAY1", "Quen Vistra 8", "Arvel Panel 24",
+                                                          {0, 1920, 2008, 44, 1125, 1080, 1084, 5})}
+                                        << true << unavailable;
+    QTest::newRow("vertical total negative") << Screens{screen("\\\\.\\DISPLAY1", "Quen Vistra 8", "Arvel Panel 24",
+                                                               {2200, 1920, 2008, 44, -1125, 1080, 1084, 5})}
+                                             << true << unavailable;
     QTest::newRow("totals of 1 are shown")
         << Screens{screen("\\\\.\\DISPLAY1", "Quen Vistra 8", "Arvel Panel 24", {1, 0, 0, 0, 1, 0, 0, 0})} << true
         << QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1920x1200@60\n"
@@ -273,8 +273,8 @@ void MainDialogTest::report_data()
 
     Screen unknownMode = plain;
     unknownMode.settingsFail = true;
-    QTest::newRow("settings query fails") << Screens{unknownMode} << false
-                                          << QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n0x0@0\n\n");
+    QTest::newRow("settings query fails")
+        << Screens{unknownMode} << false << QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n0x0@0\n\n");
 
     Screen noMonitor = plain;
     noMonitor.monitorQueryFails = true;
@@ -310,8 +310,9 @@ void MainDialogTest::report_data()
 
     Screen withOverrides = plain;
     withOverrides.overrides = 3;
-    QTest::newRow("overrides are not reported") << Screens{withOverrides} << false
-                                                << QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1920x1200@60\n\n");
+    QTest::newRow("overrides are not reported")
+        << Screens{withOverrides} << false
+        << QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1920x1200@60\n\n");
 }
 
 void MainDialogTest::report()
@@ -341,13 +342,13 @@ void MainDialogTest::report()
 
     // Failures of the per-report queries, after the list is built.
     fake.hooks.Vrel_Display_ModeTimingOverride_Get = [&](int32_t adapter, int32_t display, ModeQueryRecord *mode,
-                                                        ModeTimingRecord *timing) {
+                                                         ModeTimingRecord *timing) {
         if (screens[adapter].timingFails)
             return kFakeFailure;
         return fake.model.Vrel_Display_ModeTimingOverride_Get(adapter, display, mode, timing);
     };
     fake.hooks.Vrel_Display_DisplayInfo_Get = [&](int32_t adapter, int32_t *count, DisplayRecord **list,
-                                                 int32_t forceDetect) {
+                                                  int32_t forceDetect) {
         if (screens[adapter].monitorQueryFails)
             return kFakeFailure;
         return fake.model.Vrel_Display_DisplayInfo_Get(adapter, count, list, forceDetect);
@@ -389,11 +390,11 @@ void MainDialogTest::treeShowsEachOverridesTimingAsToolTip()
     FakeDisplayLibrary fake;
     addScreen(fake, 0, "Quen Vistra 8", "\\\\.\\DISPLAY1", "Arvel Panel 24", 1920, 1200, 60);
     ModeTimingRecord detailed = fakeOverride(1920, 1080, 60, StandardDetailed);
-    detailed.detailedTiming = {kDetailedTimingSize, TimingFlagProgressive, 2200, 1920, 2008, 44, 1125, 1080, 1084, 5,
-                               14850, {}};
+    detailed.detailedTiming = {
+        kDetailedTimingSize, TimingFlagProgressive, 2200, 1920, 2008, 44, 1125, 1080, 1084, 5, 14850, {}};
     ModeTimingRecord interlaced = fakeOverride(1920, 1080, 30, StandardCvt);
-    interlaced.detailedTiming = {kDetailedTimingSize, TimingFlagInterlaced, 2200, 1920, 2008, 44, 562, 540, 542, 5,
-                                 7425, {}};
+    interlaced.detailedTiming = {
+        kDetailedTimingSize, TimingFlagInterlaced, 2200, 1920, 2008, 44, 562, 540, 542, 5, 7425, {}};
     fake.model.findDisplay(0, 0)->overrides = {detailed, interlaced};
 
     ulvMavrin dialog;
@@ -461,11 +462,13 @@ void MainDialogTest::refreshEnumeratesAgain()
     pressAndDragOff(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRefresh")));
 
     QCOMPARE(fake.countOf("Vrel_Adapter_NumberOfAdapters_Get"), 1);
-    QCOMPARE(reportOf(dialog), QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1600x1200@60\n\n"
-                                              "DISPLAY2\nQuen Vistra 4\nArvel Panel 19\n1280x1024@75\n\n"));
-    QCOMPARE(treeOf(dialog), (QStringList{QStringLiteral("DISPLAY1"), QStringLiteral("  1280x1024@75 Hz"),
-                                          QStringLiteral("  1600x1200@60 Hz"), QStringLiteral("DISPLAY2"),
-                                          QStringLiteral("  1024x768@85 Hz")}));
+    QCOMPARE(reportOf(dialog),
+             QStringLiteral("DISPLAY1\nQuen Vistra 8\nArvel Panel 24\n1600x1200@60\n\n"
+                            "DISPLAY2\nQuen Vistra 4\nArvel Panel 19\n1280x1024@75\n\n"));
+    QCOMPARE(treeOf(dialog),
+             (QStringList{QStringLiteral("DISPLAY1"), QStringLiteral("  1280x1024@75 Hz"),
+                          QStringLiteral("  1600x1200@60 Hz"), QStringLiteral("DISPLAY2"),
+                          QStringLiteral("  1024x768@85 Hz")}));
     QVERIFY(fake.everyListReleasedOnce());
 }
 

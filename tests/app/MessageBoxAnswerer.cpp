@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "MessageBoxAnswerer.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Answers the program's modal message boxes from a timer, so a test never
  * waits for an operator, and records what each box showed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the built program as an operator would, on a virtual X server
 # through scripts/screenshot.sh, and checks that it shows its window (or
 # its refusal) and ends with exit code 0.

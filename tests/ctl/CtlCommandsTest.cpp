@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * drellikctl's writing commands on the fake display library: the exact
  * records they hand the driver, the per-display report, and the switch

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * drellikctl against the simulated driver, as a deployment script runs
  * it: each command, each refusal with its exit code, the keep question
@@ -53,17 +54,16 @@ std::string addOutcome(const std::string &first, const std::string &others)
 }
 
 const std::vector<std::string> kDetailed1080p = {
-    "add-detailed", "--pixel-clock", "148500", "--h-total", "2200", "--h-display", "1920", "--h-sync-start",
-    "2008", "--h-sync-width", "44", "--v-total", "1125", "--v-display", "1080", "--v-sync-start", "1084",
-    "--v-sync-width", "5"};
+    "add-detailed", "--pixel-clock",  "148500", "--h-total", "2200", "--h-display", "1920", "--h-sync-start",
+    "2008",         "--h-sync-width", "44",     "--v-total", "1125", "--v-display", "1080", "--v-sync-start",
+    "1084",         "--v-sync-width", "5"};
 
 class CtlEndToEnd : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.valid());
-        machine = {{"TARNIX_VREL_SIM_CONFIG", kMachine.topology},
-                   {"TARNIX_VREL_SIM_STATE", dir.path("first.json")}};
+        machine = {{"TARNIX_VREL_SIM_CONFIG", kMachine.topology}, {"TARNIX_VREL_SIM_STATE", dir.path("first.json")}};
     }
 
     CtlResult ctl(const std::vector<std::string> &arguments, const std::string &input = "")
@@ -129,7 +129,7 @@ TEST_F(CtlEndToEnd, ListShowsEveryDisplayAndEachOverridesTiming)
     // The driver's own account holds the same timing.
     const nlohmann::json &t = listed.at("timing");
     const std::string expected = "hTotal " + t.at("hTotal").dump() + " hDisplay 1024 hSyncStart "
-                                 + t.at("hSyncStart").dump() + " hSyncWidth " + t.at("hSyncWidth").dump();
+        + t.at("hSyncStart").dump() + " hSyncWidth " + t.at("hSyncWidth").dump();
     EXPECT_NE(shown().find(expected), std::string::npos) << expected;
 }
 
@@ -144,9 +144,10 @@ TEST_F(CtlEndToEnd, AddWritesToEveryDisplay)
     EXPECT_EQ(detailed.exitCode, 0) << detailed.err;
     // Only the first monitor's range takes a 148.5 MHz clock.
     EXPECT_EQ(detailed.out, addOutcome("written", "refused by the driver"));
-    EXPECT_EQ(occurrences(shown(), "1920x1080@60 Hz detailed: hTotal 2200 hDisplay 1920 hSyncStart 2008 "
-                                   "hSyncWidth 44 vTotal 1125 vDisplay 1080 vSyncStart 1084 vSyncWidth 5 "
-                                   "pixelClock 148.50 MHz progressive"),
+    EXPECT_EQ(occurrences(shown(),
+                          "1920x1080@60 Hz detailed: hTotal 2200 hDisplay 1920 hSyncStart 2008 "
+                          "hSyncWidth 44 vTotal 1125 vDisplay 1080 vSyncStart 1084 vSyncWidth 5 "
+                          "pixelClock 148.50 MHz progressive"),
               1);
 }
 
@@ -179,16 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailedCommand{{"add", "1000x700@61", "--standard", "dmt"}, 1, "Could not add video mode!\n"},
                     FailedCommand{{"apply", "DISPLAY7", "1280x1024@60"}, 3, "No display named DISPLAY7.\n"},
                     FailedCommand{{"apply", "DISPLAY1", "3840x2160@60", "--yes"}, 1, "Could not apply video mode!\n"},
-                    FailedCommand{{"add", "1280x720"}, 2, "WxH@R"},
-                    FailedCommand{{"frobnicate"}, 2, ""}));
+                    FailedCommand{{"add", "1280x720"}, 2, "WxH@R"}, FailedCommand{{"frobnicate"}, 2, ""}));
 
 /* The keep question, answered through the pipe once it has been read. */
 struct Answer {
     const char *name;
-    const char *input;    /* written after the question; null: nothing */
-    bool closeInput;      /* end of input after it */
+    const char *input; /* written after the question; null: nothing */
+    bool closeInput;   /* end of input after it */
     int exitCode;
-    bool kept;            /* the new mode still runs afterwards */
+    bool kept; /* the new mode still runs afterwards */
 };
 
 class CtlApplyAnswer : public CtlEndToEnd, public testing::WithParamInterface<Answer> {};
@@ -214,8 +214,7 @@ TEST_P(CtlApplyAnswer, KeepsOnlyOnYes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CtlApplyAnswer,
-                         testing::Values(Answer{"Yes", "yes\n", true, 0, true},
-                                         Answer{"Y", "Y\n", false, 0, true},
+                         testing::Values(Answer{"Yes", "yes\n", true, 0, true}, Answer{"Y", "Y\n", false, 0, true},
                                          Answer{"No", "n\n", true, 4, false},
                                          Answer{"Anything", "sure\n", true, 4, false},
                                          Answer{"EndOfInput", nullptr, true, 4, false},
@@ -253,20 +252,19 @@ TEST_P(CtlStartUpRefusal, PrintsTheDialogsMessageAndItsCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Driver, CtlStartUpRefusal,
-    testing::Values(
-        Refusal{"SetupFails",
-                R"({"adapters": [{"name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY1",
+    testing::Values(Refusal{"SetupFails",
+                            R"({"adapters": [{"name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY1",
                     "displays": [{"currentMode": {"width": 1280, "height": 1024, "refreshRate": 60}}]}],
                     "failures": [{"entryPoint": "Vrel_Main_Control_Create", "code": -1, "fromCall": 1}]})",
-                12, "Failed to setup Vrel!"},
-        Refusal{"NoActiveDisplays",
-                R"({"adapters": [{"name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY1",
+                            12, "Failed to setup Vrel!"},
+                    Refusal{"NoActiveDisplays",
+                            R"({"adapters": [{"name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY1",
                     "displays": [{"state": [], "currentMode": {"width": 1280, "height": 1024, "refreshRate": 60}}]}]})",
-                13, "No active displays detected!"},
-        Refusal{"NoWorkstationAdapter",
-                R"({"adapters": [{"name": "Tarnix Home Adapter", "deviceName": "\\\\.\\DISPLAY1",
+                            13, "No active displays detected!"},
+                    Refusal{"NoWorkstationAdapter",
+                            R"({"adapters": [{"name": "Tarnix Home Adapter", "deviceName": "\\\\.\\DISPLAY1",
                     "displays": [{"currentMode": {"width": 1280, "height": 1024, "refreshRate": 60}}]}]})",
-                14, "No Workstation Adapter found!"}),
+                            14, "No Workstation Adapter found!"}),
     [](const testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
 
 /* The library checks: no display library where drellikctl looks for it,
@@ -295,8 +293,8 @@ TEST_P(CtlLibraryRefusal, IsRefusedBeforeLoading)
     const std::string program = DRELLIKCTL_PROGRAM;
 #else
     const std::string program = std::string(GetParam().library == Library::Missing ? DRELLIK_NO_DRIVER_DIR
-                                                                                    : DRELLIK_OLD_DRIVER_DIR)
-                                + "/drellikctl";
+                                                                                   : DRELLIK_OLD_DRIVER_DIR)
+        + "/drellikctl";
 #endif
     const CtlResult result = CtlProcess::run(program, {"list"});
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << program;
@@ -326,8 +324,7 @@ TEST_F(CtlEndToEnd, ExportedOverridesImportOntoAnotherMachine)
 
     const CtlResult dryRun = ctl({"import", file, "--dry-run"});
     EXPECT_EQ(dryRun.exitCode, 0) << dryRun.err;
-    EXPECT_NE(dryRun.out.find("1024x768@75 dmt: would add, lacking on " + joined(kMachine.displays)),
-              std::string::npos)
+    EXPECT_NE(dryRun.out.find("1024x768@75 dmt: would add, lacking on " + joined(kMachine.displays)), std::string::npos)
         << dryRun.out;
     EXPECT_EQ(shown(), secondBefore);
 
@@ -371,12 +368,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "/format: must be \"drellikctl-overrides\""},
         BadFile{"UnknownVersion", R"({"format": "drellikctl-overrides", "version": 2, "displays": []})",
                 "/version: unknown schema version 2 (this program reads 1)"},
-        BadFile{"LaterEntryOutOfRange",
-                R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": "DISPLAY1", "overrides": [)"
-                GOOD_OVERRIDE R"(, {"width": 1920, "height": 1080, "refreshRate": 60, "standard": "detailed",
+        BadFile{
+            "LaterEntryOutOfRange",
+            R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": "DISPLAY1", "overrides": [)" GOOD_OVERRIDE
+            R"(, {"width": 1920, "height": 1080, "refreshRate": 60, "standard": "detailed",
                  "timing": {"hTotal": 22000, "hDisplay": 1920, "hSyncStart": 2008, "hSyncWidth": 44, "vTotal": 1125,
                  "vDisplay": 1080, "vSyncStart": 1084, "vSyncWidth": 5, "pixelClockKHz": 148500, "interlaced": false}}]}]})",
-                "/displays/0/overrides/1/timing/hTotal: is out of range (0 to 10000)"},
+            "/displays/0/overrides/1/timing/hTotal: is out of range (0 to 10000)"},
         BadFile{"UnknownStandard",
                 R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": "DISPLAY1", "overrides": [)"
                 R"({"width": 1280, "height": 720, "refreshRate": 60, "standard": "vesa"}]}]})",
@@ -387,8 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "timing": {"hTotal": 2200, "hDisplay": 1920, "hSyncStart": 2008, "hSyncWidth": 44, "vTotal": 1125,
                  "vDisplay": 1080, "vSyncStart": 1084, "vSyncWidth": 5, "pixelClockKHz": 148500, "interlaced": false}}]}]})",
                 "/displays/0/overrides/0: width, height and refreshRate do not match the timing (1920x1080@60)"},
-        BadFile{"MissingMember",
-                R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"overrides": []}]})",
+        BadFile{"MissingMember", R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"overrides": []}]})",
                 "/displays/0/name: is missing"}),
     [](const testing::TestParamInfo<BadFile> &info) { return std::string(info.param.name); });
 

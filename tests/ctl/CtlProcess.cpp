@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "CtlProcess.h"
 
 CtlResult CtlProcess::run(const std::string &program, const std::vector<std::string> &arguments,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * drellikctl as a child process with its three standard streams on pipes
  * the test holds, so a test can read the question before it answers and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "CtlProcess.h"
 
 #include <poll.h>
@@ -129,12 +130,10 @@ bool CtlProcess::waitForOutput(const std::string &text)
 CtlResult CtlProcess::finish()
 {
     CtlResult result;
-    while (child->readSome()) {
-    }
+    while (child->readSome()) {}
     if (child->pid > 0) {
         int status = 0;
-        while (::waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {}
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         child->pid = -1;
     }

@@ -1,11 +1,12 @@
+/* SPDX-License-Identifier: MIT */
 #include "CtlProcess.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cctype>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -201,8 +202,7 @@ void CtlProcess::write(const std::string &text)
     std::size_t done = 0;
     while (child->input && done < text.size()) {
         DWORD written = 0;
-        if (!WriteFile(child->input, text.data() + done, DWORD(text.size() - done), &written, nullptr)
-            || written == 0)
+        if (!WriteFile(child->input, text.data() + done, DWORD(text.size() - done), &written, nullptr) || written == 0)
             return;
         done += written;
     }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Deploys a set of overrides the way an operator's script would: set up on
 # one workstation, exported, imported on another, and checked there with
 # `drellikctl list --json`. Each workstation is the simulated driver with

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Building the list of active displays, and what the library's untrusted
  * answers may and may not do to it. */
 #include "ManagerTestSupport.h"
@@ -141,8 +142,8 @@ TEST_F(EnumerateTest, UnreadableOverrideListStillGivesAnEntry)
 
 TEST_F(EnumerateTest, LibraryCallsLeaveTheirCodeInLastResult)
 {
-    fake.hooks.Vrel_Display_ModeTimingOverrideList_Get = [](int32_t adapterIndex, int32_t, int32_t,
-                                                            ModeTimingRecord *, int32_t *count) {
+    fake.hooks.Vrel_Display_ModeTimingOverrideList_Get = [](int32_t adapterIndex, int32_t, int32_t, ModeTimingRecord *,
+                                                            int32_t *count) {
         *count = 0;
         return adapterIndex == 9 ? 42 : 0;
     };
@@ -306,7 +307,8 @@ protected:
     {
         ASSERT_EQ(manager->overrideCount(0), c.kept);
         for (int32_t i = 0; i < c.kept; ++i)
-            EXPECT_EQ(manager->getOverrideText(0, i), i < c.written ? std::to_string(640 + i) + "x480@60 Hz" : "0x0@0 Hz")
+            EXPECT_EQ(manager->getOverrideText(0, i),
+                      i < c.written ? std::to_string(640 + i) + "x480@60 Hz" : "0x0@0 Hz")
                 << "override " << i;
         EXPECT_EQ(manager->getOverrideText(0, c.kept), "");
     }
@@ -389,8 +391,8 @@ class UnterminatedTextTest : public ManagerTest, public ::testing::WithParamInte
 TEST_P(UnterminatedTextTest, EndsWithItsField)
 {
     const TextFieldCase c = GetParam();
-    FakeAdapter &adapter =
-        fake.addAdapter(0, "Quen" + std::string(c.adapterNameLength - 4, 'a'), std::string(c.deviceNameLength, 'd'));
+    FakeAdapter &adapter = fake.addAdapter(0, "Quen" + std::string(c.adapterNameLength - 4, 'a'),
+                                           std::string(c.deviceNameLength, 'd'));
     fake.addDisplay(adapter, 0, std::string(c.monitorNameLength, 'm'));
     ASSERT_EQ(openAndEnumerate(), 1);
 

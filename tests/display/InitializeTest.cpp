@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Opening the display library, and the driver's file version. */
 #include "ManagerTestSupport.h"
 
@@ -140,22 +141,25 @@ constexpr uint64_t kVersion65535_1_0_7 = (65535ull << 48) | (1ull << 32) | 7ull;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DriverVersionTest,
-    ::testing::Values(
-        VersionCase{"Primary", {{"tarnixvrelxx.dll", {true, kVersion6_14_10_1050}}}, kVersion6_14_10_1050,
-                    {"tarnixvrelxx.dll"}},
-        VersionCase{"PrimaryWinsOverFallback",
-                    {{"tarnixvrelxx.dll", {true, kVersion6_14_10_1050}}, {"tarnixvrelxy.dll", {true, 1}}},
-                    kVersion6_14_10_1050,
-                    {"tarnixvrelxx.dll"}},
-        VersionCase{"FallbackOnly", {{"tarnixvrelxy.dll", {true, kVersion65535_1_0_7}}}, kVersion65535_1_0_7,
-                    {"tarnixvrelxx.dll", "tarnixvrelxy.dll"}},
-        VersionCase{"Neither", {}, 0, {"tarnixvrelxx.dll", "tarnixvrelxy.dll"}},
-        /* Information that exists but cannot be read is not a reason to
-         * look at the other file. */
-        VersionCase{"PrimaryUnreadable",
-                    {{"tarnixvrelxx.dll", {true, 0}}, {"tarnixvrelxy.dll", {true, kVersion6_14_10_1050}}},
-                    0,
-                    {"tarnixvrelxx.dll"}}),
+    ::testing::Values(VersionCase{"Primary",
+                                  {{"tarnixvrelxx.dll", {true, kVersion6_14_10_1050}}},
+                                  kVersion6_14_10_1050,
+                                  {"tarnixvrelxx.dll"}},
+                      VersionCase{"PrimaryWinsOverFallback",
+                                  {{"tarnixvrelxx.dll", {true, kVersion6_14_10_1050}}, {"tarnixvrelxy.dll", {true, 1}}},
+                                  kVersion6_14_10_1050,
+                                  {"tarnixvrelxx.dll"}},
+                      VersionCase{"FallbackOnly",
+                                  {{"tarnixvrelxy.dll", {true, kVersion65535_1_0_7}}},
+                                  kVersion65535_1_0_7,
+                                  {"tarnixvrelxx.dll", "tarnixvrelxy.dll"}},
+                      VersionCase{"Neither", {}, 0, {"tarnixvrelxx.dll", "tarnixvrelxy.dll"}},
+                      /* Information that exists but cannot be read is not a reason to
+                       * look at the other file. */
+                      VersionCase{"PrimaryUnreadable",
+                                  {{"tarnixvrelxx.dll", {true, 0}}, {"tarnixvrelxy.dll", {true, kVersion6_14_10_1050}}},
+                                  0,
+                                  {"tarnixvrelxx.dll"}}),
     [](const ::testing::TestParamInfo<VersionCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Shared pieces of the manager tests: a fixture with a fake library and a
  * manager, and helpers that read records back as bytes. */
 #ifndef DRELLIK_MANAGERTESTSUPPORT_H
@@ -60,16 +61,14 @@ inline auto displayInfoCounting(FakeDisplayLibrary &fake, int32_t count, bool wi
     };
 }
 
-template <typename Record>
-std::vector<uint8_t> bytesOfRecord(const Record &record)
+template <typename Record> std::vector<uint8_t> bytesOfRecord(const Record &record)
 {
     std::vector<uint8_t> bytes(sizeof record);
     std::memcpy(bytes.data(), &record, sizeof record);
     return bytes;
 }
 
-template <typename Record>
-Record recordFromBytes(const std::vector<uint8_t> &bytes, std::size_t index = 0)
+template <typename Record> Record recordFromBytes(const std::vector<uint8_t> &bytes, std::size_t index = 0)
 {
     Record record{};
     if (bytes.size() >= (index + 1) * sizeof record)

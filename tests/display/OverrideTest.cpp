@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Writing overrides: the records written, the room rule and the re-read
  * of each written display's list. */
 #include "ManagerTestSupport.h"
@@ -58,8 +59,10 @@ TEST_F(OverrideTest, EachWriteIsFollowedByAReadOfThatDisplaysList)
     EXPECT_EQ(manager->addStandardOverride(1600, 1200, 75, StandardCvt), 2);
 
     const std::vector<std::string> expected = {
-        "Vrel_Display_ModeTimingOverride_Set",     "Vrel_Display_ModeTimingOverrideList_Get",
-        "Vrel_Display_ModeTimingOverride_Set",     "Vrel_Display_ModeTimingOverrideList_Get",
+        "Vrel_Display_ModeTimingOverride_Set",
+        "Vrel_Display_ModeTimingOverrideList_Get",
+        "Vrel_Display_ModeTimingOverride_Set",
+        "Vrel_Display_ModeTimingOverrideList_Get",
     };
     ASSERT_EQ(fake.callNames(), expected) << fake.describeLog();
     const std::vector<FakeCall> reads = fake.callsOf("Vrel_Display_ModeTimingOverrideList_Get");
@@ -151,14 +154,14 @@ TEST_P(RoomRuleTest, WritesOnlyWhereThereIsRoom)
     EXPECT_EQ(reread, c.displaysWritten) << "skipped displays are not read again";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, RoomRuleTest,
-    ::testing::Values(RoomCase{"AdditionSkipsNineAndTen", StandardGtf, {8, 9, 10}, {0}},
-                      RoomCase{"AdditionReachesRoomyDisplays", StandardDmt, {1, 7, 8}, {0, 1, 2}},
-                      RoomCase{"DetailedAdditionSkipsNine", StandardDetailed, {9, 2}, {1}},
-                      RoomCase{"AdditionWithNoRoomAnywhere", StandardCvt, {9, 10}, {}},
-                      RoomCase{"DeletionReachesFullDisplays", StandardRemove, {8, 9, 10}, {0, 1, 2}}),
-    [](const ::testing::TestParamInfo<RoomCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lists, RoomRuleTest,
+                         ::testing::Values(RoomCase{"AdditionSkipsNineAndTen", StandardGtf, {8, 9, 10}, {0}},
+                                           RoomCase{"AdditionReachesRoomyDisplays", StandardDmt, {1, 7, 8}, {0, 1, 2}},
+                                           RoomCase{"DetailedAdditionSkipsNine", StandardDetailed, {9, 2}, {1}},
+                                           RoomCase{"AdditionWithNoRoomAnywhere", StandardCvt, {9, 10}, {}},
+                                           RoomCase{
+                                               "DeletionReachesFullDisplays", StandardRemove, {8, 9, 10}, {0, 1, 2}}),
+                         [](const ::testing::TestParamInfo<RoomCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ManagerTest, SkippedDisplayKeepsItsList)
 {
@@ -183,8 +186,7 @@ struct DetailedCase {
 };
 
 VideoTiming makeTiming(int16_t hTotal, int16_t hDisplay, int16_t hSyncStart, int16_t hSyncWidth, int16_t vTotal,
-                       int16_t vDisplay, int16_t vSyncStart, int16_t vSyncWidth, uint32_t pixelClock,
-                       bool interlaced)
+                       int16_t vDisplay, int16_t vSyncStart, int16_t vSyncWidth, uint32_t pixelClock, bool interlaced)
 {
     VideoTiming timing;
     timing.hTotal = hTotal;
@@ -268,15 +270,13 @@ TEST_P(RejectedDetailedOverrideTest, WritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Timings, RejectedDetailedOverrideTest,
-    ::testing::Values(RejectedCase{"ZeroHorizontalTotal", makeTiming(0, 640, 656, 96, 525, 480, 490, 2, 25175, false)},
-                      RejectedCase{"ZeroVerticalTotal", makeTiming(800, 640, 656, 96, 0, 480, 490, 2, 25175, false)},
-                      RejectedCase{"NegativeProduct", makeTiming(-800, 640, 656, 96, 525, 480, 490, 2, 25175, false)},
-                      RejectedCase{"ClockAboveSixteenBits",
-                                   makeTiming(2200, 1920, 2008, 44, 1125, 1080, 1084, 5, 655355, false)},
-                      RejectedCase{"LargestDialogClock",
-                                   makeTiming(2200, 1920, 2008, 44, 1125, 1080, 1084, 5, 1000000, false)},
-                      RejectedCase{"LargestClock", makeTiming(2200, 1920, 2008, 44, 1125, 1080, 1084, 5, UINT32_MAX,
-                                                              false)}),
+    ::testing::Values(
+        RejectedCase{"ZeroHorizontalTotal", makeTiming(0, 640, 656, 96, 525, 480, 490, 2, 25175, false)},
+        RejectedCase{"ZeroVerticalTotal", makeTiming(800, 640, 656, 96, 0, 480, 490, 2, 25175, false)},
+        RejectedCase{"NegativeProduct", makeTiming(-800, 640, 656, 96, 525, 480, 490, 2, 25175, false)},
+        RejectedCase{"ClockAboveSixteenBits", makeTiming(2200, 1920, 2008, 44, 1125, 1080, 1084, 5, 655355, false)},
+        RejectedCase{"LargestDialogClock", makeTiming(2200, 1920, 2008, 44, 1125, 1080, 1084, 5, 1000000, false)},
+        RejectedCase{"LargestClock", makeTiming(2200, 1920, 2008, 44, 1125, 1080, 1084, 5, UINT32_MAX, false)}),
     [](const ::testing::TestParamInfo<RejectedCase> &info) { return std::string(info.param.name); });
 
 } // namespace

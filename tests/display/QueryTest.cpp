@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The report's queries over an enumerated list. */
 #include "ManagerTestSupport.h"
 #include "ReferenceTiming.h"
@@ -170,8 +171,7 @@ TEST_F(QueryTest, CurrentTimingAsksForTheRunningModeAndCopiesEightValues)
 
 TEST_F(QueryTest, FailedTimingQueryLeavesTheOutputUntouched)
 {
-    fake.hooks.Vrel_Display_ModeTimingOverride_Get = [](int32_t, int32_t, ModeQueryRecord *,
-                                                        ModeTimingRecord *timing) {
+    fake.hooks.Vrel_Display_ModeTimingOverride_Get = [](int32_t, int32_t, ModeQueryRecord *, ModeTimingRecord *timing) {
         timing->detailedTiming.hTotal = 1;
         return 2;
     };
@@ -197,9 +197,9 @@ TEST_P(OverrideTextTest, FormatsTheOverrideAtThatPosition)
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, OverrideTextTest,
-                         ::testing::Values(OverrideTextCase{0, "1920x1080@60 Hz"}, OverrideTextCase{1, "1280x1024@75 Hz"},
-                                           OverrideTextCase{2, "-1x480@-60 Hz"}, OverrideTextCase{3, ""},
-                                           OverrideTextCase{4, ""}, OverrideTextCase{10, ""},
+                         ::testing::Values(OverrideTextCase{0, "1920x1080@60 Hz"},
+                                           OverrideTextCase{1, "1280x1024@75 Hz"}, OverrideTextCase{2, "-1x480@-60 Hz"},
+                                           OverrideTextCase{3, ""}, OverrideTextCase{4, ""}, OverrideTextCase{10, ""},
                                            OverrideTextCase{-1, ""}));
 
 TEST_F(QueryTest, OverrideTextOfADisplayWithoutOverrides)

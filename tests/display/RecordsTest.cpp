@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The override records as the driver wants them, spelled out field by
  * field here, since every other test builds its records with the same
  * builders. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Switching a display's mode and verifying it by reading it back. */
 #include "ManagerTestSupport.h"
 
@@ -54,8 +55,7 @@ TEST_F(SwitchModeTest, WritesTheRequestedModeAndReadsItBack)
     /* Three fields change; the driver's other bytes and records go back as they came. */
     const std::vector<uint8_t> written = calls[2].bytes;
     ASSERT_EQ(written.size(), 120u);
-    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 60),
-              bytesOfRecord(fakeMode(1600, 1200, 75.0f)));
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 60), bytesOfRecord(fakeMode(1600, 1200, 75.0f)));
     EXPECT_EQ(std::vector<uint8_t>(written.begin() + 60, written.end()), bytesOfRecord(fakeMode(1280, 1024, 60.0f)));
     EXPECT_EQ(switchLists(), 2u);
 }
@@ -209,13 +209,13 @@ TEST_P(EmptyModeListTest, FailsAndReleasesTheList)
 {
     const EmptyListCase c = GetParam();
     int reads = 0;
-    fake.hooks.Vrel_Display_Modes_Get = [this, c, &reads](int32_t adapterIndex, int32_t displayIndex,
-                                                          int32_t *count, ModeRecord **list) {
+    fake.hooks.Vrel_Display_Modes_Get = [this, c, &reads](int32_t adapterIndex, int32_t displayIndex, int32_t *count,
+                                                          ModeRecord **list) {
         if (c.onReadBack && ++reads == 1)
             return fake.model.Vrel_Display_Modes_Get(adapterIndex, displayIndex, count, list);
-        *list = c.withList ? fake.allocateRecords(std::vector<ModeRecord>{fakeMode(1600, 1200, 60.0f)},
-                                                  "Vrel_Display_Modes_Get")
-                           : nullptr;
+        *list = c.withList
+            ? fake.allocateRecords(std::vector<ModeRecord>{fakeMode(1600, 1200, 60.0f)}, "Vrel_Display_Modes_Get")
+            : nullptr;
         *count = c.count;
         return 0;
     };
@@ -224,16 +224,13 @@ TEST_P(EmptyModeListTest, FailsAndReleasesTheList)
     EXPECT_EQ(switchLists(), std::size_t(c.withList) + std::size_t(c.onReadBack));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, EmptyModeListTest,
-                         ::testing::Values(EmptyListCase{"NoRecords", 0, false, false},
-                                           EmptyListCase{"ZeroCountWithList", 0, true, false},
-                                           EmptyListCase{"NegativeCountWithList", -3, true, false},
-                                           EmptyListCase{"CountWithoutList", 4, false, false},
-                                           EmptyListCase{"ReadBackEmpty", 0, true, true},
-                                           EmptyListCase{"ReadBackWithoutList", 1, false, true}),
-                         [](const ::testing::TestParamInfo<EmptyListCase> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lists, EmptyModeListTest,
+    ::testing::Values(EmptyListCase{"NoRecords", 0, false, false}, EmptyListCase{"ZeroCountWithList", 0, true, false},
+                      EmptyListCase{"NegativeCountWithList", -3, true, false},
+                      EmptyListCase{"CountWithoutList", 4, false, false}, EmptyListCase{"ReadBackEmpty", 0, true, true},
+                      EmptyListCase{"ReadBackWithoutList", 1, false, true}),
+    [](const ::testing::TestParamInfo<EmptyListCase> &info) { return std::string(info.param.name); });
 
 TEST_F(SwitchModeTest, SwitchChangesNoManagerData)
 {

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The heap the manager tests run on, for array allocations: every block
  * comes filled with a pattern, never zeroed by chance, so a buffer the
  * manager forgets to zero shows it; and blocks above kLargestBlock are

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What the manager tests' array heap (TestHeap.cpp) does to new[]. */
 #ifndef DRELLIK_TESTHEAP_H
 #define DRELLIK_TESTHEAP_H

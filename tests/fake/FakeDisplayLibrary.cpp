@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "FakeDisplayLibrary.h"
 
 #include "ReferenceTiming.h"
@@ -21,8 +22,7 @@ int64_t address(const void *pointer)
     return int64_t(reinterpret_cast<intptr_t>(pointer));
 }
 
-template <typename T>
-std::vector<uint8_t> bytesOf(const T *records, std::size_t count)
+template <typename T> std::vector<uint8_t> bytesOf(const T *records, std::size_t count)
 {
     if (!records)
         return {};
@@ -106,8 +106,7 @@ int32_t exportedPosition(int32_t adapterIndex, int32_t displayIndex, int32_t *x,
     return DRELLIK_FAKE_RUN(Vrel_Display_Position_Get, adapterIndex, displayIndex, x, y);
 }
 
-int32_t exportedOverrideGet(int32_t adapterIndex, int32_t displayIndex, ModeQueryRecord *mode,
-                            ModeTimingRecord *timing)
+int32_t exportedOverrideGet(int32_t adapterIndex, int32_t displayIndex, ModeQueryRecord *mode, ModeTimingRecord *timing)
 {
     DRELLIK_FAKE_ENTER(Vrel_Display_ModeTimingOverride_Get, adapterIndex, displayIndex, address(mode), address(timing));
     fake->lastCallBytes() = bytesOf(mode, 1);
@@ -288,8 +287,7 @@ int32_t FakeDisplayModel::Vrel_Display_DisplayInfo_Get(int32_t adapterIndex, int
     return 0;
 }
 
-int32_t FakeDisplayModel::Vrel_Display_Position_Get(int32_t adapterIndex, int32_t displayIndex, int32_t *x,
-                                                    int32_t *y)
+int32_t FakeDisplayModel::Vrel_Display_Position_Get(int32_t adapterIndex, int32_t displayIndex, int32_t *x, int32_t *y)
 {
     if (!findDisplay(adapterIndex, displayIndex) || !x || !y)
         return kFakeFailure;
@@ -463,8 +461,7 @@ FakeAdapter &FakeDisplayLibrary::addAdapter(int32_t adapterIndex, const std::str
     return model.adapters.back();
 }
 
-FakeDisplay &FakeDisplayLibrary::addDisplay(FakeAdapter &adapter, int32_t displayIndex,
-                                            const std::string &monitorName)
+FakeDisplay &FakeDisplayLibrary::addDisplay(FakeAdapter &adapter, int32_t displayIndex, const std::string &monitorName)
 {
     FakeDisplay display;
     display.displayIndex = displayIndex;

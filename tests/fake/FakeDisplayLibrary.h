@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A scriptable stand-in for the display library and the display platform.
  *
@@ -62,8 +63,7 @@ constexpr int32_t kFakeFailure = -1;
 ModeRecord fakeMode(int32_t width, int32_t height, float refreshRate);
 
 /* An override record as a driver would list it. */
-ModeTimingRecord fakeOverride(int32_t width, int32_t height, int32_t refreshRate,
-                              int32_t timingStandard = StandardGtf);
+ModeTimingRecord fakeOverride(int32_t width, int32_t height, int32_t refreshRate, int32_t timingStandard = StandardGtf);
 
 /* One display of the model; lives inside its FakeAdapter. */
 struct FakeDisplay {
@@ -235,8 +235,7 @@ public:
      * out by byCall; null (and nothing recorded) without a callback or for
      * a negative size. For hooks that hand out lists of their own. */
     void *allocateList(int32_t size, const std::string &byCall);
-    template <typename Record>
-    Record *allocateRecords(const std::vector<Record> &records, const std::string &byCall);
+    template <typename Record> Record *allocateRecords(const std::vector<Record> &records, const std::string &byCall);
 
     const std::vector<FakeAllocation> &allocations() const { return handedOut; }
     /* Lists not released yet. */

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # check-installed-files.sh BUILD PREFIX LIBRARY_DIR APP_ID VERSION
 #
 # Installs the build into a staging root (DESTDIR, stripped, as the package

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # drellik-window.sh EXPECT TITLE DRELLIK [DRIVER]
 #
 # Starts DRELLIK, as a user would, on a private virtual X server and watches

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # install-and-start.sh SOURCE WORK TITLE [CMAKE_OPTION...]
 #
 # The program finds the display library in a directory fixed when it is

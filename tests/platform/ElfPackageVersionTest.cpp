@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The package-metadata note reader against ELF files made here: well
  * formed ones, ones with a wrong or broken note, and broken files. */
 #include "ElfPackageVersion.h"
@@ -24,15 +25,13 @@ constexpr uint32_t kSectionProgbits = 1;
 constexpr uint32_t kSectionStrtab = 3;
 constexpr uint64_t kVersion6_14_10_1050 = (6ull << 48) | (14ull << 32) | (10ull << 16) | 1050ull;
 
-template <typename T>
-void put(Bytes &bytes, T value)
+template <typename T> void put(Bytes &bytes, T value)
 {
     for (std::size_t i = 0; i < sizeof value; ++i)
         bytes.push_back(uint8_t(uint64_t(value) >> (8 * i)));
 }
 
-template <typename T>
-void putAt(Bytes &bytes, std::size_t offset, T value)
+template <typename T> void putAt(Bytes &bytes, std::size_t offset, T value)
 {
     for (std::size_t i = 0; i < sizeof value; ++i)
         bytes[offset + i] = uint8_t(uint64_t(value) >> (8 * i));
@@ -116,12 +115,12 @@ Bytes elfFile(const std::vector<Section> &sections)
         sectionHeader(uint32_t(nameOffsets[i]), sections[i].type, dataOffsets[i], sections[i].data.size(), 4);
     sectionHeader(uint32_t(namesName), kSectionStrtab, namesOffset, names.size(), 1);
 
-    putAt<uint16_t>(file, 16, 3);   /* e_type: shared object */
-    putAt<uint16_t>(file, 18, 62);  /* e_machine: x86-64 */
-    putAt<uint32_t>(file, 20, 1);   /* e_version */
+    putAt<uint16_t>(file, 16, 3);  /* e_type: shared object */
+    putAt<uint16_t>(file, 18, 62); /* e_machine: x86-64 */
+    putAt<uint32_t>(file, 20, 1);  /* e_version */
     putAt<uint64_t>(file, 40, headersOffset);
-    putAt<uint16_t>(file, 52, 64);  /* e_ehsize */
-    putAt<uint16_t>(file, 58, 64);  /* e_shentsize */
+    putAt<uint16_t>(file, 52, 64); /* e_ehsize */
+    putAt<uint16_t>(file, 58, 64); /* e_shentsize */
     putAt<uint16_t>(file, 60, uint16_t(sections.size() + 2));
     putAt<uint16_t>(file, 62, uint16_t(sections.size() + 1));
     return file;
@@ -198,8 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         goodVersion("LargestParts", R"({"version":"65535.65535.65535.65535"})", UINT64_MAX),
         goodVersion("ZeroParts", R"({"version":"0.0.0.0"})", 0),
         goodVersion("LeadingZeros", R"({"version":"06.014.0010.01050"})", kVersion6_14_10_1050),
-        NoteCase{"AfterAnotherNote",
-                 withPackageNote([] {
+        NoteCase{"AfterAnotherNote", withPackageNote([] {
                      Bytes notes = note("GNU", 3, std::string(20, 'x'));
                      const Bytes package = packageNote(R"({"version":"6.14.10.1050"})");
                      notes.insert(notes.end(), package.begin(), package.end());
@@ -207,8 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }()),
                  true, kVersion6_14_10_1050},
         NoteCase{"TextAfterTheNul",
-                 withPackageNote(note("FDO", kPackageNoteType, std::string(R"({"version":"6.14.10.1050"})") +
-                                                                   std::string(1, '\0') + "]]")),
+                 withPackageNote(note("FDO", kPackageNoteType,
+                                      std::string(R"({"version":"6.14.10.1050"})") + std::string(1, '\0') + "]]")),
                  true, kVersion6_14_10_1050},
         NoteCase{"NoNoteSection", elfFile({{".text", kSectionProgbits, Bytes(16, 0xC3)}}), false, 0},
         NoteCase{"NoteInAnotherSection",
@@ -222,15 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         NoteCase{"OwnerPrefix", withPackageNote(note("FD", kPackageNoteType, R"({"version":"6.14.10.1050"})")), false,
                  0},
-        NoteCase{"OwnerLonger", withPackageNote(note("FDOX", kPackageNoteType, R"({"version":"6.14.10.1050"})")),
-                 false, 0},
+        NoteCase{"OwnerLonger", withPackageNote(note("FDOX", kPackageNoteType, R"({"version":"6.14.10.1050"})")), false,
+                 0},
         NoteCase{"WrongType", withPackageNote(note("FDO", kPackageNoteType + 1, R"({"version":"6.14.10.1050"})")),
                  false, 0},
         badVersion("MalformedJson", R"({"version":"6.14.10.1050")"),
-        badVersion("JsonNotAnObject", R"(["6.14.10.1050"])"),
-        badVersion("EmptyDescriptor", ""),
-        badVersion("NoVersionMember", R"({"type":"deb"})"),
-        badVersion("VersionNotText", R"({"version":6.14})"),
+        badVersion("JsonNotAnObject", R"(["6.14.10.1050"])"), badVersion("EmptyDescriptor", ""),
+        badVersion("NoVersionMember", R"({"type":"deb"})"), badVersion("VersionNotText", R"({"version":6.14})"),
         badVersion("PartAbove65535", R"({"version":"6.65536.10.1050"})"),
         badVersion("HugePart", R"({"version":"6.14.10.18446744073709551617"})"),
         badVersion("MissingPart", R"({"version":"6.14.10"})"),
@@ -239,12 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
         badVersion("TrailingDot", R"({"version":"6.14.10.1050."})"),
         badVersion("SignedPart", R"({"version":"6.+14.10.1050"})"),
         badVersion("NegativePart", R"({"version":"-6.14.10.1050"})"),
-        badVersion("Blank", R"({"version":" 6.14.10.1050"})"),
-        badVersion("Suffix", R"({"version":"6.14.10.1050rc1"})"),
+        badVersion("Blank", R"({"version":" 6.14.10.1050"})"), badVersion("Suffix", R"({"version":"6.14.10.1050rc1"})"),
         NoteCase{"DescriptorWithoutNul",
                  withPackageNote(note("FDO", kPackageNoteType, R"({"version":"6.14.10.1050"}  )")), true, 0},
         NoteCase{"NotElf", textBytes("#!/bin/sh\necho not a library\n"), false, 0},
-        NoteCase{"ElfMagicOnly", textBytes("\x7f" "ELF"), false, 0},
+        NoteCase{"ElfMagicOnly",
+                 textBytes("\x7f"
+                           "ELF"),
+                 false, 0},
         NoteCase{"EmptyFile", {}, false, 0}),
     [](const ::testing::TestParamInfo<NoteCase> &info) { return std::string(info.param.name); });
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A display library that does nothing but tell where it was found: its
  * marker (1 library directory, 2 executable directory, 3 planted) comes

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Where the POSIX platform finds the display library: the library
  * directory fixed at build time first, then the executable's directory,
@@ -142,27 +143,26 @@ TEST_P(SearchOrderTest, LoadsAndVersionsTheSameFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Places, SearchOrderTest,
-    ::testing::Values(
-        SearchCase{"LibraryDirectoryWins",
-                   {{kFromLibraryDirectory, SEARCH_LIBRARY_DIR, "libtarnixvrelxx.so"},
-                    {kFromExecutableDirectory, SEARCH_EXECUTABLE_DIR, "libtarnixvrelxx.so"}},
-                   kPrimary,
-                   kFromLibraryDirectory},
-        SearchCase{"ExecutableDirectoryNext",
-                   {{kFromExecutableDirectory, SEARCH_EXECUTABLE_DIR, "libtarnixvrelxx.so"}},
-                   kPrimary,
-                   kFromExecutableDirectory},
-        SearchCase{"FallbackNameInTheLibraryDirectory",
-                   {{kFromLibraryDirectory, SEARCH_LIBRARY_DIR, "libtarnixvrelxy.so"},
-                    {kFromExecutableDirectory, SEARCH_EXECUTABLE_DIR, "libtarnixvrelxy.so"}},
-                   kFallback,
-                   kFromLibraryDirectory},
-        SearchCase{"OtherNameIsNotTaken",
-                   {{kFromLibraryDirectory, SEARCH_LIBRARY_DIR, "libtarnixvrelxy.so"}},
-                   kPrimary,
-                   kNoLibrary},
-        SearchCase{"NeverTheCurrentDirectoryOrSearchPath", {}, kPrimary, kNoLibrary},
-        SearchCase{"NeverTheCurrentDirectoryOrSearchPathForTheFallback", {}, kFallback, kNoLibrary}),
+    ::testing::Values(SearchCase{"LibraryDirectoryWins",
+                                 {{kFromLibraryDirectory, SEARCH_LIBRARY_DIR, "libtarnixvrelxx.so"},
+                                  {kFromExecutableDirectory, SEARCH_EXECUTABLE_DIR, "libtarnixvrelxx.so"}},
+                                 kPrimary,
+                                 kFromLibraryDirectory},
+                      SearchCase{"ExecutableDirectoryNext",
+                                 {{kFromExecutableDirectory, SEARCH_EXECUTABLE_DIR, "libtarnixvrelxx.so"}},
+                                 kPrimary,
+                                 kFromExecutableDirectory},
+                      SearchCase{"FallbackNameInTheLibraryDirectory",
+                                 {{kFromLibraryDirectory, SEARCH_LIBRARY_DIR, "libtarnixvrelxy.so"},
+                                  {kFromExecutableDirectory, SEARCH_EXECUTABLE_DIR, "libtarnixvrelxy.so"}},
+                                 kFallback,
+                                 kFromLibraryDirectory},
+                      SearchCase{"OtherNameIsNotTaken",
+                                 {{kFromLibraryDirectory, SEARCH_LIBRARY_DIR, "libtarnixvrelxy.so"}},
+                                 kPrimary,
+                                 kNoLibrary},
+                      SearchCase{"NeverTheCurrentDirectoryOrSearchPath", {}, kPrimary, kNoLibrary},
+                      SearchCase{"NeverTheCurrentDirectoryOrSearchPathForTheFallback", {}, kFallback, kNoLibrary}),
     [](const ::testing::TestParamInfo<SearchCase> &info) { return std::string(info.param.name); });
 
 /* A directory of the library's name is no library: the search goes on. */

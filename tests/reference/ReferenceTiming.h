@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The one detailed timing the tests and benchmarks write, answer and
  * expect wherever any real timing serves: 1920x1080 progressive at 60 Hz,

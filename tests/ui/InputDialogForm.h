@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The mode input dialog's widgets as the tests reach them: by object name,
  * as the operator's tools would, since the dialog keeps its form private.
@@ -14,8 +15,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
-template <typename Widget>
-Widget *formWidget(const QWidget *form, const char *name)
+template <typename Widget> Widget *formWidget(const QWidget *form, const char *name)
 {
     auto *widget = form->findChild<Widget *>(QLatin1String(name));
     if (widget == nullptr)
@@ -38,6 +38,7 @@ struct InputDialogForm {
     DRELLIK_FORM_WIDGET(QRadioButton, radioButtonGTF)
     DRELLIK_FORM_WIDGET(QRadioButton, radioButtonDMT)
     DRELLIK_FORM_WIDGET(QPushButton, buttonBasicOK)
+    DRELLIK_FORM_WIDGET(QPushButton, buttonBasicCancel)
     DRELLIK_FORM_WIDGET(QSpinBox, spinBoxHTotal)
     DRELLIK_FORM_WIDGET(QSpinBox, spinBoxHDisplay)
     DRELLIK_FORM_WIDGET(QSpinBox, spinBoxHSyncStart)

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The mode input dialog: its widget tree, the refresh rate it shows for a
  * detailed timing, what its OK buttons send and when, and that its fields
@@ -435,8 +436,8 @@ void VideoModeInputDlgTest::cancelAndAddAgainKeepsEveryField()
     ui.radioButtonCVT->setChecked(true);
     ui.tabVideoMode->setCurrentWidget(ui.tabDetailed);
     const int detailed[] = {2160, 1600, 1664, 192, 1250, 1200, 1201, 3};
-    QSpinBox *const detailedBoxes[] = {ui.spinBoxHTotal, ui.spinBoxHDisplay, ui.spinBoxHSyncStart,
-                                       ui.spinBoxHSyncWidth, ui.spinBoxVTotal, ui.spinBoxVDisplay,
+    QSpinBox *const detailedBoxes[] = {ui.spinBoxHTotal,     ui.spinBoxHDisplay,  ui.spinBoxHSyncStart,
+                                       ui.spinBoxHSyncWidth, ui.spinBoxVTotal,    ui.spinBoxVDisplay,
                                        ui.spinBoxVSyncStart, ui.spinBoxVSyncWidth};
     for (int i = 0; i < 8; ++i)
         detailedBoxes[i]->setValue(detailed[i]);

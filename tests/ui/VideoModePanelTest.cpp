@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The video mode panel: its form, how the report fills its tree, and how
  * Remove and Apply read the selected override back and send it on.
@@ -140,8 +141,9 @@ void VideoModePanelTest::signalsComeFirstInTheMetaObject()
     QStringList own;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
         own << QString::fromLatin1(meta->method(i).methodSignature());
-    QCOMPARE(own, (QStringList{"removeMode(int,int,int)", "applyMode(QString,int,int,int)", "addButtonPressed()",
-                               "removeButtonPressed()", "applyButtonPressed()"}));
+    QCOMPARE(own,
+             (QStringList{"removeMode(int,int,int)", "applyMode(QString,int,int,int)", "addButtonPressed()",
+                          "removeButtonPressed()", "applyButtonPressed()"}));
 }
 
 void VideoModePanelTest::overrideTextIsReadBack_data()
@@ -224,7 +226,8 @@ void VideoModePanelTest::commandsIgnoreAnythingButASelectedOverride()
         tree()->setCurrentItem(tree()->topLevelItem(1));
     else if (selection == QLatin1String("current only"))
         tree()->setCurrentItem(withOverrides->child(1), 0, QItemSelectionModel::NoUpdate);
-    QCOMPARE(tree()->selectedItems().count(), selection == QLatin1String("none") || selection == QLatin1String("current only") ? 0 : 1);
+    QCOMPARE(tree()->selectedItems().count(),
+             selection == QLatin1String("none") || selection == QLatin1String("current only") ? 0 : 1);
 
     QSignalSpy removeSpy(panel.get(), &ulvVideoMode::removeMode);
     QSignalSpy applySpy(panel.get(), &ulvVideoMode::applyMode);
@@ -308,9 +311,10 @@ void VideoModePanelTest::receiverMayRebuildTheTreeDuringTheEmission()
 
 void VideoModePanelTest::treeShowsDisplaysWithTheirOverrides()
 {
-    fillPanel(*panel, {{"DISPLAY1", {"1920x1080@60 Hz", "1280x1024@75 Hz", "640x480@60 Hz"}},
-                       {"DISPLAY2", {}},
-                       {"DISPLAY3", {"1600x1200@60 Hz"}}});
+    fillPanel(*panel,
+              {{"DISPLAY1", {"1920x1080@60 Hz", "1280x1024@75 Hz", "640x480@60 Hz"}},
+               {"DISPLAY2", {}},
+               {"DISPLAY3", {"1600x1200@60 Hz"}}});
 
     QCOMPARE(tree()->topLevelItemCount(), 3);
     const QTreeWidgetItem *first = tree()->topLevelItem(0);

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The simulated driver's rules, without files or the C boundary: the
  * override list, the timing query, mode switching with its read-back, the
@@ -10,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <ostream>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -25,7 +26,6 @@ std::string fixtureText(const char *name)
     text << file.rdbuf();
     return text.str();
 }
-
 
 class DriverRules : public testing::Test {
 protected:
@@ -175,12 +175,12 @@ TEST_F(DriverRules, TimingQueryAnswersOverrideThenStandardTiming)
         int16_t hTotal;
     };
     const Query queries[] = {
-        {{720, 1280, 32, 60}, SimOk, StandardDmt, 1650},   /* the configured override */
-        {{1200, 1920, 32, 60}, SimOk, StandardDmt, 2592},  /* supported, DMT defines it */
-        {{1200, 1920, 32, 59}, SimOk, StandardDmt, 2592},  /* 59 is how 59.94 is reported */
-        {{1000, 1600, 32, 60}, SimOk, StandardCvt, 2128},  /* supported, not a DMT mode */
-        {{768, 1024, 32, 60}, SimNotSupported, 0, 0},      /* not a mode of this display */
-        {{0, 0, 0, 0}, SimNotSupported, 0, 0},             /* a failed settings query */
+        {{720, 1280, 32, 60}, SimOk, StandardDmt, 1650},  /* the configured override */
+        {{1200, 1920, 32, 60}, SimOk, StandardDmt, 2592}, /* supported, DMT defines it */
+        {{1200, 1920, 32, 59}, SimOk, StandardDmt, 2592}, /* 59 is how 59.94 is reported */
+        {{1000, 1600, 32, 60}, SimOk, StandardCvt, 2128}, /* supported, not a DMT mode */
+        {{768, 1024, 32, 60}, SimNotSupported, 0, 0},     /* not a mode of this display */
+        {{0, 0, 0, 0}, SimNotSupported, 0, 0},            /* a failed settings query */
     };
     for (const Query &query : queries) {
         SCOPED_TRACE(std::to_string(query.mode.width) + "x" + std::to_string(query.mode.height) + "@"
@@ -273,7 +273,7 @@ TEST_F(DriverRules, RecordsCarryTheConfiguredDisplays)
     ASSERT_EQ(driver->settings("\\\\.\\DISPLAY2", settings), SimOk);
     EXPECT_EQ(settings.width, 1024);
     EXPECT_EQ(driver->settings("\\\\.\\DISPLAY3", settings), SimNotFound); /* inactive */
-    EXPECT_EQ(driver->settings("DISPLAY1", settings), SimNotFound);         /* names match whole */
+    EXPECT_EQ(driver->settings("DISPLAY1", settings), SimNotFound);        /* names match whole */
 
     int32_t active = -1;
     ASSERT_EQ(driver->adapterActive(2, active), SimOk);

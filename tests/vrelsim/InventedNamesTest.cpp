@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Every name the simulated driver shows by default or in a test fixture
  * is made of the project's own invented words, so that no real product,

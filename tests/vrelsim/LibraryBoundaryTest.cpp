@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The simulated display library as the program meets it: loaded with
  * dlopen, called through the entry points, allocating through the
@@ -237,8 +238,8 @@ TEST_F(LibraryBoundary, StatePersistsAcrossProcesses)
         ModeRecord *modes = nullptr;
         int32_t count = 0;
         bool ok = vrel.Vrel_Main_Control_Create(countingAllocator, 1) == 0
-                  && vrel.Vrel_Display_ModeTimingOverride_Set(0, 0, &record, 1) == 0
-                  && vrel.Vrel_Display_Modes_Get(0, 0, &count, &modes) == 0;
+            && vrel.Vrel_Display_ModeTimingOverride_Set(0, 0, &record, 1) == 0
+            && vrel.Vrel_Display_Modes_Get(0, 0, &count, &modes) == 0;
         if (ok) {
             modes[0].width = 1920;
             modes[0].height = 1080;
@@ -388,28 +389,28 @@ TEST_P(CommandLine, AnswersWithItsExitCodeAndMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Companion, CommandLine,
-    testing::Values(
-        CommandCase{"Help", "--help", nullptr, 0, "Usage: tarnix-vrelsim"},
-        CommandCase{"ShowDefaults", "show", nullptr, 0, "Display 0: monitor \"Orvane VX2710\""},
-        CommandCase{"NoCommand", "", nullptr, 2, "no command given"},
-        CommandCase{"UnknownCommand", "frobnicate", nullptr, 2, "unknown command frobnicate"},
-        CommandCase{"UnknownOption", "--verbose show", nullptr, 2, "unknown option --verbose"},
-        CommandCase{"TwoCommands", "show reset", nullptr, 2, "one command only"},
-        CommandCase{"OptionWithoutFile", "show --config", nullptr, 2, "--config needs a file name"},
-        CommandCase{"MissingConfig", "--config /nonexistent/vrelsim.json show", nullptr, 3,
-                    "cannot read the configuration file"},
-        CommandCase{"BadConfig", "--config BAD_CONFIG show", nullptr, 3, "not valid JSON"},
-        CommandCase{"CorruptState", "show", "not json at all", 4, "is corrupt"},
-        CommandCase{"ForeignState", "show", "{\"format\": \"something else\"}", 4, "not a tarnix-vrelsim state file"},
-        CommandCase{"InconsistentState", "show",
-                    R"({"format": "tarnix-vrelsim state 1", "displays": [{"adapter": 0, "display": 0,
+    testing::Values(CommandCase{"Help", "--help", nullptr, 0, "Usage: tarnix-vrelsim"},
+                    CommandCase{"ShowDefaults", "show", nullptr, 0, "Display 0: monitor \"Orvane VX2710\""},
+                    CommandCase{"NoCommand", "", nullptr, 2, "no command given"},
+                    CommandCase{"UnknownCommand", "frobnicate", nullptr, 2, "unknown command frobnicate"},
+                    CommandCase{"UnknownOption", "--verbose show", nullptr, 2, "unknown option --verbose"},
+                    CommandCase{"TwoCommands", "show reset", nullptr, 2, "one command only"},
+                    CommandCase{"OptionWithoutFile", "show --config", nullptr, 2, "--config needs a file name"},
+                    CommandCase{"MissingConfig", "--config /nonexistent/vrelsim.json show", nullptr, 3,
+                                "cannot read the configuration file"},
+                    CommandCase{"BadConfig", "--config BAD_CONFIG show", nullptr, 3, "not valid JSON"},
+                    CommandCase{"CorruptState", "show", "not json at all", 4, "is corrupt"},
+                    CommandCase{"ForeignState", "show", "{\"format\": \"something else\"}", 4,
+                                "not a tarnix-vrelsim state file"},
+                    CommandCase{"InconsistentState", "show",
+                                R"({"format": "tarnix-vrelsim state 1", "displays": [{"adapter": 0, "display": 0,
                         "mode": {"width": 1920, "height": 1200, "refreshRate": 60, "bitsPerPixel": 32},
                         "overrides": [{"standard": 8, "possibleStandards": 0, "refreshRate": 60, "width": 800,
                         "height": 600, "timing": {"flags": 16, "hTotal": 700, "hDisplay": 800, "hSyncStart": 840,
                         "hSyncWidth": 128, "vTotal": 628, "vDisplay": 600, "vSyncStart": 601, "vSyncWidth": 4,
                         "pixelClock": 4000}}]}]})",
-                    4, "no driver would keep"},
-        CommandCase{"ResetRepairsCorruptState", "reset", "not json at all", 0, "back to its defaults"}),
+                                4, "no driver would keep"},
+                    CommandCase{"ResetRepairsCorruptState", "reset", "not json at all", 0, "back to its defaults"}),
     [](const testing::TestParamInfo<CommandCase> &info) { return std::string(info.param.name); });
 
 TEST(CommandLineReset, ClearsOverridesAndModes)

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The program's display manager running on the simulated driver, found
  * where the program finds it: beside the executable. This is the path the

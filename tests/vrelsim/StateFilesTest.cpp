@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The state file as the driver's processes share it: what its reader
  * refuses, and where; and that a session which keeps the state it last
@@ -47,23 +48,19 @@ INSTANTIATE_TEST_SUITE_P(
         StateError{"Foreign", R"({"format": "something else", "displays": []})", "not a tarnix-vrelsim state file"},
         StateError{"NoDisplays", R"({"format": "tarnix-vrelsim state 1"})", "state.displays: is missing"},
         StateError{"DisplayNotObject", VRELSIM_TEST_STATE("7"), "state.displays[0]: must be an object"},
-        StateError{"WidthNotInteger",
-                   VRELSIM_TEST_STATE(R"({"adapter": 0, "display": 0, "overrides": [],
+        StateError{"WidthNotInteger", VRELSIM_TEST_STATE(R"({"adapter": 0, "display": 0, "overrides": [],
                        "mode": {"width": "wide", "height": 1200, "refreshRate": 60, "bitsPerPixel": 32}})"),
                    "state.displays[0].mode.width: must be an integer"},
-        StateError{"RateZero",
-                   VRELSIM_TEST_STATE(R"({"adapter": 0, "display": 0, "overrides": [],
+        StateError{"RateZero", VRELSIM_TEST_STATE(R"({"adapter": 0, "display": 0, "overrides": [],
                        "mode": {"width": 1920, "height": 1200, "refreshRate": 0, "bitsPerPixel": 32}})"),
                    "state.displays[0].mode.refreshRate: must be above 0"},
-        StateError{"TimingUnknownMember",
-                   VRELSIM_TEST_STATE(R"({"adapter": 0, "display": 0, )" VRELSIM_TEST_MODE R"(,
+        StateError{"TimingUnknownMember", VRELSIM_TEST_STATE(R"({"adapter": 0, "display": 0, )" VRELSIM_TEST_MODE R"(,
                        "overrides": [{"standard": 8, "possibleStandards": 0, "refreshRate": 60, "width": 800,
                        "height": 600, "timing": {"flags": 16, "hTotal": 1056, "hDisplay": 800, "hSyncStart": 840,
                        "hSyncWidth": 128, "vTotal": 628, "vDisplay": 600, "vSyncStart": 601, "vSyncWidth": 4,
                        "pixelClock": 4000, "colour": 1}}]})"),
                    "state.displays[0].overrides[0].timing.colour: is not a known member"},
-        StateError{"TooManyOverrides",
-                   VRELSIM_TEST_STATE(R"({"adapter": 0, "display": 0, )" VRELSIM_TEST_MODE R"(,
+        StateError{"TooManyOverrides", VRELSIM_TEST_STATE(R"({"adapter": 0, "display": 0, )" VRELSIM_TEST_MODE R"(,
                        "overrides": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]})"),
                    "state.displays[0].overrides: holds more than 10"},
         StateError{"DisplayTwice",

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A private directory for one test's state file, with the simulator's
  * environment pointed at it, removed again afterwards.
@@ -72,8 +73,14 @@ private:
         return std::string();
     }
     /* An empty value removes the variable. */
-    static void setVariable(const char *name, const std::string &value) { _putenv_s(name, value.c_str()); }
-    static void clearVariable(const char *name) { _putenv_s(name, ""); }
+    static void setVariable(const char *name, const std::string &value)
+    {
+        _putenv_s(name, value.c_str());
+    }
+    static void clearVariable(const char *name)
+    {
+        _putenv_s(name, "");
+    }
 #else
     static std::string makeUniqueDirectory()
     {
@@ -81,8 +88,14 @@ private:
         std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/vrelsim-test-XXXXXX";
         return mkdtemp(&pattern[0]) ? pattern : std::string();
     }
-    static void setVariable(const char *name, const std::string &value) { setenv(name, value.c_str(), 1); }
-    static void clearVariable(const char *name) { unsetenv(name); }
+    static void setVariable(const char *name, const std::string &value)
+    {
+        setenv(name, value.c_str(), 1);
+    }
+    static void clearVariable(const char *name)
+    {
+        unsetenv(name);
+    }
 #endif
 
     std::string directory;

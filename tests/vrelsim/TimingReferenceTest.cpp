@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The simulated driver's CVT, GTF and DMT timings against an outside
  * reference: edid-decode computes the same standards independently. The
@@ -173,7 +174,7 @@ std::vector<ModeCase> referenceModes(const std::string &standard)
 std::string modeName(const testing::TestParamInfo<ModeCase> &info)
 {
     return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "at"
-           + std::to_string(info.param.refreshRate);
+        + std::to_string(info.param.refreshRate);
 }
 
 void PrintTo(const ModeCase &mode, std::ostream *out)
@@ -205,7 +206,7 @@ class DmtReference : public ReferenceTest {};
 std::string modeArguments(const char *option, const ModeCase &mode)
 {
     return std::string(option) + " w=" + std::to_string(mode.width) + ",h=" + std::to_string(mode.height)
-           + ",fps=" + std::to_string(mode.refreshRate);
+        + ",fps=" + std::to_string(mode.refreshRate);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The program's start-up checks against a variant of the simulated
  * library placed beside this executable: the fallback file name, a file

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs edid-decode on the host for the Windows build's timing test, which
 # under Wine cannot read a host program's output:
 #

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Opening the display library when only the second file name is
  * installed. A process loads a library once, so this runs in a process of

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * queryDriverVersion on Windows: the version resource of the display
  * library file in the system directory, the fallback to the second file

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows installer under Wine, as an operator runs it silently: it
 # installs exactly the listed files, the simulated driver component puts
 # its library into system32, the installed drellik.exe shows its window

@@ -1,7 +1,9 @@
+/* SPDX-License-Identifier: MIT */
 /*
- * The program file's Windows resources (app/drellik.rc), as Windows reads
- * them: the version information matches the project's version, and the
- * first icon is the window icon, image for image.
+ * The program file's Windows resources (drellik_add_program_resources in
+ * cmake/WindowsVersionResource.cmake), as Windows reads them: the version
+ * information matches the project's version, and the first icon is the
+ * window icon, image for image.
  */
 #include "WindowsTestSupport.h"
 
@@ -85,7 +87,8 @@ TEST(ProgramResources, FirstIconIsTheWindowIcon)
     HMODULE probe = LoadLibraryExA((executableDirectory() + "\\" + kProbe).c_str(), nullptr,
                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(probe, nullptr);
-    const std::vector<unsigned char> group = resourceBytes(probe, "IDI_ICON1", MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
+    const std::vector<unsigned char> group = resourceBytes(probe, "IDI_ICON1",
+                                                           MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
     ASSERT_GE(group.size(), 6u);
     ASSERT_EQ(word(group, 4), images);
 
@@ -98,9 +101,10 @@ TEST(ProgramResources, FirstIconIsTheWindowIcon)
         const uint32_t size = dword(ico, fileEntry + 8);
         const uint32_t offset = dword(ico, fileEntry + 12);
         ASSERT_LE(std::size_t(offset) + size, ico.size());
-        const std::vector<unsigned char> image =
-            resourceBytes(probe, MAKEINTRESOURCEA(word(group, groupEntry + 12)), MAKEINTRESOURCEA(3) /* RT_ICON */);
-        EXPECT_EQ(image, std::vector<unsigned char>(ico.begin() + offset, ico.begin() + offset + size)) << "image " << i;
+        const std::vector<unsigned char> image = resourceBytes(probe, MAKEINTRESOURCEA(word(group, groupEntry + 12)),
+                                                               MAKEINTRESOURCEA(3) /* RT_ICON */);
+        EXPECT_EQ(image, std::vector<unsigned char>(ico.begin() + offset, ico.begin() + offset + size))
+            << "image " << i;
     }
     FreeLibrary(probe);
 }

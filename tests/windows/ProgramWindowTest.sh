@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # drellik.exe itself under Wine, drawn by Qt's windows platform plugin on a
 # virtual X server, with the display library in system32 as a driver
 # installs it:

@@ -1,5 +1,6 @@
-/* An empty program carrying app/drellik.rc, so the Windows tests can look
- * at the program's resources without a Qt build. */
+/* SPDX-License-Identifier: MIT */
+/* An empty program carrying the program file's resources, so the Windows
+ * tests can look at them without a Qt build. */
 int main(void)
 {
     return 0;

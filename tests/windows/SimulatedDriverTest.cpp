@@ -1,11 +1,12 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The whole display driver access on Windows: the manager opens the
  * display library installed in system32, lists the displays, reads the
  * current mode through EnumDisplaySettingsA, adds and deletes overrides
  * and switches a mode, all through the library's exported entry points.
  */
-#include "TarnixDisplayModeManager.h"
 #include "ReferenceTiming.h"
+#include "TarnixDisplayModeManager.h"
 #include "WindowsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A DLL with nothing in it but its version resource (or none): what the
  * version tests install in place of the display library. */
 #include <windows.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The Windows platform layer on Wine's real services: where the display
  * library is loaded from, whose version is read, and the current display
@@ -110,7 +111,7 @@ TEST_F(PlantedLibraries, InstalledLibraryWinsOverPlantedOnes)
 
 #define DRELLIK_EXPECT_ENTRY_POINT(name)                                                                               \
     EXPECT_EQ(DisplayPlatform::findEntryPoint(library, #name),                                                         \
-              reinterpret_cast<void *>(GetProcAddress(module, #name)));                                               \
+              reinterpret_cast<void *>(GetProcAddress(module, #name)));                                                \
     EXPECT_NE(DisplayPlatform::findEntryPoint(library, #name), nullptr) << #name;
     VREL_ENTRY_POINTS(DRELLIK_EXPECT_ENTRY_POINT)
 #undef DRELLIK_EXPECT_ENTRY_POINT
@@ -156,7 +157,8 @@ TEST(WindowsDisplaySettings, CurrentModeOfAnExistingDevice)
 
 TEST(WindowsDisplaySettings, UnknownDeviceFailsWithAllZero)
 {
-    for (const char *device : {"\\\\.\\DISPLAY9", "\\\\.\\DISPLAY10", "\\\\.\\NOSUCHDEVICE", static_cast<const char *>(nullptr)}) {
+    for (const char *device :
+         {"\\\\.\\DISPLAY9", "\\\\.\\DISPLAY10", "\\\\.\\NOSUCHDEVICE", static_cast<const char *>(nullptr)}) {
         DisplayPlatform::DisplaySettings settings;
         settings.width = settings.height = settings.bitsPerPixel = settings.refreshRate = 77;
         EXPECT_FALSE(DisplayPlatform::currentSettings(device, settings)) << (device ? device : "(null)");

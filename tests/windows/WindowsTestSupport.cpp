@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "WindowsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Helpers of the Windows tests: where things are in the Wine prefix, and
  * a scene of display library files in the system directory that is put
  * back when the test ends. */

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Testing the cross-built Windows binaries under Wine.
 #
 # Included by tests/CMakeLists.txt in a Windows build, before any test is

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The Wine prefix the Windows tests share.
 #
 #   wine-prefix.sh setup PREFIX SYSTEM32_FILE... [-- STOCK_FILE...]
