@@ -35,5 +35,13 @@ void useDialogFont()
     const QStringList fallbacks{kDialogFace, QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")};
     QFont::insertSubstitutions(kFormFace, fallbacks);
     QFont::insertSubstitutions(kDialogFace, fallbacks.mid(1));
-    QApplication::setFont(QFont(kDialogFace, kDialogPointSize));
+    // The labels are as wide as Tahoma's own advance widths at 8 points.
+    // Hinted across as well, each glyph's advance is rounded to whole pixels
+    // of an 11-pixel face, which on Windows widens a long label by up to
+    // 6 pixels past its room. Hinting only the height keeps the widths the
+    // face was drawn with (on Windows through DirectWrite), and the text as
+    // crisp as before on Linux, whose usual hinting already is this.
+    QFont font(kDialogFace, kDialogPointSize);
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    QApplication::setFont(font);
 }

@@ -57,6 +57,8 @@ build_qt() {
     step "Qt for Windows built"
 }
 
-key=$( { echo "$version"; printf '%s\n' "${options[@]}"; cat "$toolchain" "${patches[@]}"; } |
+# The toolchain file's comments do not change the build, so not the key.
+key=$( { echo "$version"; printf '%s\n' "${options[@]}"; sed '/^[[:space:]]*#/d' "$toolchain"
+         [ ${#patches[@]} -eq 0 ] || cat "${patches[@]}"; } |
        sha256sum | cut -c1-12)
 with_cached_prefix "qt-$upstream-mingw" "$key" build_qt

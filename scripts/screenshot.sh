@@ -59,16 +59,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to fd 3 once it
-# accepts clients. Through a pipe the read waits for exactly that, and
-# ends at once if the server dies first.
-mkfifo "$workdir/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/displayfd" 2>"$workdir/xvfb.log" &
-xvfb_pid=$!
-display=""
-read -r -t 30 display <"$workdir/displayfd" || true
-[ -n "$display" ] || { echo "$0: Xvfb did not start:" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display"
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb-start.sh"
+xvfb_start "$workdir"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 # The program, whatever it is (a wrapper script too), has this long for

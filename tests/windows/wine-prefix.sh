@@ -4,7 +4,8 @@
 #
 #   wine-prefix.sh setup PREFIX SYSTEM32_FILE... [-- STOCK_FILE...]
 #       Creates the prefix (kept between runs, so only the first run pays
-#       for it), starts its server, and installs the SYSTEM32_FILEs into
+#       for it), starts its server, puts Tahoma in its Fonts folder as on
+#       Windows, and installs the SYSTEM32_FILEs into
 #       C:\windows\system32 as the driver installs its display library.
 #       STOCK_FILEs go to C:\windows\system32\drellik-test, where tests that
 #       change system32 find the originals and the variants they install.
@@ -38,6 +39,10 @@ setup)
         echo "wine-prefix.sh: no system32 in $prefix" >&2
         exit 1
     fi
+    # Windows keeps Tahoma, the dialogs' face, in its Fonts folder; Wine
+    # keeps its own copy in its data folder, where Qt's font database does
+    # not find it.
+    cp -f /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$prefix/drive_c/windows/Fonts/"
     rm -rf "$stock"
     mkdir -p "$stock"
     target=$system32
