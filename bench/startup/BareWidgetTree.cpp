@@ -2,9 +2,10 @@
 /*
  * The toolkit's floor for drellik's start-up: the same three forms (the
  * main dialog with both tabs and the mode input dialog, with the same
- * pictures) built and shown the same way, and nothing else: no display
- * library, no checks, no report, no connections.
+ * pictures, in the same face) built and shown the same way, and nothing
+ * else: no display library, no checks, no report, no connections.
  */
+#include "DialogFont.h"
 #include "FirstExposeProbe.h"
 #include "ui_ulvMavrin.h"
 #include "ui_ulvVideoMode.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     FirstExposeProbe probe;
+    useDialogFont();
 
     QDialog dialog;
     const auto dialogForm = std::make_unique<Ui::ulvMavrinClass>();

@@ -5,6 +5,7 @@
  * then ends the event loop. Everything else, start-up checks and first
  * report included, is the program's own code.
  */
+#include "DialogFont.h"
 #include "FirstExposeProbe.h"
 #include "ulvMavrin.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     FirstExposeProbe probe;
+    useDialogFont();
     ulvMavrin dialog;
     probe.watch(&dialog);
     if (!dialog.initializeTool())
