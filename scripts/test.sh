@@ -9,6 +9,18 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
+# Qt for Windows is by far the longest step of a first run (about 40
+# minutes alone). It starts now, at a low priority, in the time the Linux
+# legs leave unused (downloads, tests waiting on a window or a process),
+# and the Windows leg waits for it. Once it is cached this ends at once.
+mkdir -p build-logs
+qt_windows_log=$PWD/build-logs/qt-windows.log
+setsid nice -n 10 scripts/build-qt-windows.sh >"$qt_windows_log" 2>&1 &
+qt_windows=$!
+# Should a leg fail first, the build stops with the run (its own session
+# holds every process of it).
+trap 'kill -- -"$qt_windows" 2>/dev/null || true' EXIT
+
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
@@ -29,6 +41,13 @@ build_and_test() {
 build_and_test build-qt6 -DDRELLIK_QT_MAJOR_VERSION=6
 build_and_test build-qt5 -DDRELLIK_QT_MAJOR_VERSION=5
 scripts/test-debian13.sh
+if kill -0 "$qt_windows" 2>/dev/null; then
+    echo "== waiting for Qt for Windows (log: $qt_windows_log)"
+fi
+# The build's progress so far, then as it comes, until it ends.
+tail -n +1 -f --pid="$qt_windows" "$qt_windows_log" | grep --line-buffered '^==\|%' || true
+wait "$qt_windows" || { tail -n 40 "$qt_windows_log"; exit 1; }
+trap - EXIT
 scripts/test-windows.sh
 scripts/test-package.sh
 scripts/test-reliability.sh
