@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cache=/var/cache/drellik
+# The same cache directory as the Windows leg's prefixes (DRELLIK_CACHE_DIR).
+cache=${DRELLIK_CACHE_DIR:-/var/cache/drellik}
 ccache_dir=$cache/debian13-ccache
 work_tree=$PWD
 
