@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ulvMavrin.h"
 
+#include "DisplayLock.h"
 #include "OverrideCommands.h"
 #include "OverrideTiming.h"
 #include "StartupChecks.h"
@@ -137,7 +138,8 @@ void ulvMavrin::closeApp()
 
 void ulvMavrin::addOverride(int nHres, int nVres, int nFreq, int nTimingStandard)
 {
-    if (displayManager->addStandardOverride(nHres, nVres, nFreq, nTimingStandard) > 0)
+    DisplayLock lock;
+    if (takeDisplayLock(lock) && displayManager->addStandardOverride(nHres, nVres, nFreq, nTimingStandard) > 0)
         updateModeInformation();
     else
         warn(tr(kAddModeFailedText));
@@ -145,7 +147,8 @@ void ulvMavrin::addOverride(int nHres, int nVres, int nFreq, int nTimingStandard
 
 void ulvMavrin::addOverrideTiming(VideoTiming timing)
 {
-    if (displayManager->addDetailedOverride(timing) > 0)
+    DisplayLock lock;
+    if (takeDisplayLock(lock) && displayManager->addDetailedOverride(timing) > 0)
         updateModeInformation();
     else
         warn(tr(kAddTimingFailedText));
@@ -153,7 +156,8 @@ void ulvMavrin::addOverrideTiming(VideoTiming timing)
 
 void ulvMavrin::removeOverride(int nHres, int nVres, int nFreq)
 {
-    if (displayManager->setOverrideOnAllDisplays(removalRecord(nHres, nVres, nFreq)) > 0)
+    DisplayLock lock;
+    if (takeDisplayLock(lock) && displayManager->setOverrideOnAllDisplays(removalRecord(nHres, nVres, nFreq)) > 0)
         updateModeInformation();
     else
         warn(tr(kRemoveFailedText));
@@ -161,12 +165,33 @@ void ulvMavrin::removeOverride(int nHres, int nVres, int nFreq)
 
 void ulvMavrin::applyOverride(QString qstrDisplay, int nHres, int nVres, int nFreq)
 {
-    const ApplyOutcome outcome = applyOverrideMode(*displayManager, qstrDisplay.toLatin1().toStdString(), nHres, nVres,
-                                                   nFreq, [this] { return operatorKeepsMode(); });
-    if (outcome == ApplyOutcome::SwitchFailed)
+    const int32_t position = displayManager->findDisplayByName(qstrDisplay.toLatin1().toStdString());
+    if (position < 0)
+        return;
+    DisplayLock lock;
+    if (!takeDisplayLock(lock)) {
         warn(tr(kApplyFailedText));
-    else if (outcome == ApplyOutcome::Kept)
+        return;
+    }
+    // The lock is held for the writes only: the question has no time limit,
+    // and drellikctl must not wait for an operator who walked away. The
+    // switch back happens whether the lock can be had again or not.
+    const ApplyResult result = applyOverrideMode(*displayManager, position, nHres, nVres, nFreq, [&](const RunningMode &) {
+        lock.release();
+        const bool keep = operatorKeepsMode();
+        if (!keep)
+            takeDisplayLock(lock);
+        return keep;
+    });
+    if (result.outcome == ApplyOutcome::SwitchFailed || result.outcome == ApplyOutcome::NotVerified)
+        warn(tr(kApplyFailedText));
+    else if (result.outcome == ApplyOutcome::Kept)
         updateModeInformation();
+}
+
+bool ulvMavrin::takeDisplayLock(DisplayLock &lock)
+{
+    return lock.take("Drellik", kDefaultLockWaitSeconds) == DisplayLock::Result::Taken;
 }
 
 bool ulvMavrin::refuseStart(const QString &text)

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+class DisplayLock;
 class TarnixDisplayModeManager;
 class ulvVideoMode;
 
@@ -57,6 +58,7 @@ private:
     bool refuseStart(const QString &text);
     void warn(const QString &text);
     bool operatorKeepsMode();
+    bool takeDisplayLock(DisplayLock &lock);
     QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString &text,
                                             QMessageBox::StandardButtons buttons);
 

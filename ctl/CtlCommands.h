@@ -2,8 +2,9 @@
 /*
  * drellikctl's commands on a started manager: each prints what it did on
  * its output stream, a failure's message on its error stream, and returns
- * the process exit code (ExitCodes.h). The terminal and the clock stay
- * outside: apply is handed the reader of the operator's answer.
+ * the process exit code (ExitCodes.h). The terminal, the clock and the
+ * system's interrupts stay outside: apply is handed the reader of the
+ * operator's answer and asks the caller whether an interrupt came.
  */
 #ifndef DRELLIK_CTL_CTLCOMMANDS_H
 #define DRELLIK_CTL_CTLCOMMANDS_H
@@ -19,6 +20,12 @@
 /* Reads one line of the operator's answer, waiting as the caller decided. */
 using AnswerReader = std::function<ConsolePlatform::LineWait(std::string &line)>;
 
+/* The exit status an interrupt calls for (128 + its number), 0 for none. */
+using InterruptStatus = std::function<int()>;
+
+/* "-" names standard input or output instead of a file. */
+constexpr const char *kStandardStreamName = "-";
+
 class CtlCommands {
 public:
     CtlCommands(TarnixDisplayModeManager &manager, std::ostream &out, std::ostream &err)
@@ -26,23 +33,38 @@ public:
     {
     }
 
+    /* Asked before a switch and after the question; none: never interrupted. */
+    void setInterruptStatus(InterruptStatus status) { interruptStatus = std::move(status); }
+
     int list(bool json);
     int addStandard(const ModeText &mode, int32_t standard);
     int addDetailed(const VideoTiming &timing);
     int remove(const ModeText &mode);
-    /* Without a reader the mode is kept without asking (--yes). */
-    int apply(const std::string &displayName, const ModeText &mode, const AnswerReader &readAnswer);
+    /* Without a reader the mode is kept without asking (--yes), unless an
+     * interrupt came. timeoutSeconds is what the question tells. */
+    int apply(const std::string &displayName, const ModeText &mode, const AnswerReader &readAnswer,
+              int timeoutSeconds);
+    /* Standard output for "-"; otherwise replaced in one step. */
     int exportTo(const std::string &path);
+    /* Standard input for "-". */
     int importFrom(const std::string &path, bool dryRun);
+    /* Reads the import text from this stream instead of standard input. */
+    void setStandardInput(std::istream &input) { in = &input; }
 
 private:
     void printWrites(const OverrideWrites &writes);
-    bool operatorKeepsMode(const AnswerReader &readAnswer);
-    bool addFileOverride(const struct FileOverride &entry, bool dryRun);
+    int32_t findNamedDisplay(const std::string &name);
+    bool operatorKeepsMode(const AnswerReader &readAnswer, const std::string &question);
+    int applyResult(const struct ApplyResult &result, const std::string &display, const std::string &wanted);
+    bool readImportText(const std::string &path, std::string &text);
+    bool addFileOverride(const struct FileOverride &entry, bool dryRun, std::vector<int32_t> &plannedCounts);
+    int interrupted() const { return interruptStatus ? interruptStatus() : 0; }
 
     TarnixDisplayModeManager &manager;
     std::ostream &out;
     std::ostream &err;
+    std::istream *in = nullptr;
+    InterruptStatus interruptStatus;
 };
 
 #endif

@@ -1,27 +1,64 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * drellikctl's exit codes, one per way it can end, so that a deployment
- * script can tell a refused start from a refused write. Documented in the
- * manual page, the --help text and the README; never renumber one.
+ * script can tell a refused start from a refused write. kExitCodes is the
+ * one home of each code's meaning: --help prints it, and a test holds the
+ * manual page and the README to it. Never renumber a code.
  */
 #ifndef DRELLIK_CTL_EXITCODES_H
 #define DRELLIK_CTL_EXITCODES_H
 
 #include "StartupChecks.h"
 
+#include <string>
+
 enum ExitCode : int {
     ExitSuccess = 0,
-    ExitCommandFailed = 1,   /* the driver took the command on no display */
-    ExitUsage = 2,           /* a bad command line */
-    ExitDisplayNotFound = 3, /* apply: no display of that name */
-    ExitModeNotKept = 4,     /* apply: switched back, the mode was not kept */
-    ExitBadFile = 5,         /* import: the file was refused; export: not written */
-    ExitDriverMissing = 10,  /* start-up refusals, in check order */
+    ExitCommandFailed = 1,
+    ExitUsage = 2,
+    ExitDisplayNotFound = 3,
+    ExitModeNotKept = 4,
+    ExitBadFile = 5,
+    ExitNotHeld = 6,
+    ExitBusy = 7,
+    ExitDriverMissing = 10, /* start-up refusals, in check order */
     ExitDriverUnsupported = 11,
     ExitLibrarySetupFailed = 12,
     ExitNoActiveDisplays = 13,
     ExitNoWorkstationAdapter = 14,
+    ExitInterrupted = 128, /* plus the signal's number */
 };
+
+struct ExitCodeMeaning {
+    ExitCode code;
+    const char *meaning;
+};
+
+/* In the order of the codes; the start-up refusals quote the dialog's
+ * message, which the program prints. */
+constexpr ExitCodeMeaning kExitCodes[] = {
+    {ExitSuccess, "Done."},
+    {ExitCommandFailed, "The driver took the command on no display, or the mode switch failed (the display was "
+                        "switched back)."},
+    {ExitUsage, "Bad command line."},
+    {ExitDisplayNotFound, "No display of that name; the names there are are listed."},
+    {ExitModeNotKept, "apply: the mode was not kept and the display was switched back."},
+    {ExitBadFile, "import: the file was refused and nothing was written; export: the file could not be written, and "
+                  "an earlier file of that name is unchanged."},
+    {ExitNotHeld, "remove: no display holds an override of that mode; nothing was written."},
+    {ExitBusy, "The displays' lock could not be had: another drellikctl or Drellik held it for longer than --wait "
+               "allows (its command is named), or its file cannot be opened; nothing was written."},
+    {ExitDriverMissing, "\"Could not open Vrel.\" (no display library file version)."},
+    {ExitDriverUnsupported, "\"The installed driver is not supported!\""},
+    {ExitLibrarySetupFailed, "\"Failed to setup Vrel!\""},
+    {ExitNoActiveDisplays, "\"No active displays detected!\""},
+    {ExitNoWorkstationAdapter, "\"No Workstation Adapter found!\""},
+    {ExitInterrupted, "apply: interrupted by signal n (Ctrl-C 130, SIGTERM 143, SIGHUP 129; on Windows Ctrl-C 130, "
+                      "Ctrl-Break 149, the console closing 129); the display was switched back first."},
+};
+
+/* The list of codes for --help: a line each, the last as 128+n. */
+std::string exitCodesHelp();
 
 inline int exitCodeOf(StartupRefusal refusal)
 {

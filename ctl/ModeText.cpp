@@ -1,19 +1,74 @@
 /* SPDX-License-Identifier: MIT */
 #include "ModeText.h"
 
-#include <cstdio>
-#include <regex>
+#include "InputRanges.h"
 
-bool parseModeText(const std::string &text, ModeText &mode)
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+const char kModeForm[] = "a mode is WxH@R, for example 1920x1080@60";
+
+bool endsWithHz(const std::string &text, std::size_t &rateEnd)
 {
-    static const std::regex pattern("([0-9]{1,5})x([0-9]{1,5})@([0-9]{1,4})( Hz)?");
-    std::smatch match;
-    if (!std::regex_match(text, match, pattern))
+    if (text.size() < 2)
         return false;
-    mode.width = std::stoi(match[1].str());
-    mode.height = std::stoi(match[2].str());
-    mode.refreshRate = std::stoi(match[3].str());
-    return mode.width <= kMaxResolution && mode.height <= kMaxResolution && mode.refreshRate <= kMaxRefreshRate;
+    const std::size_t at = text.size() - 2;
+    if (std::tolower(static_cast<unsigned char>(text[at])) != 'h'
+        || std::tolower(static_cast<unsigned char>(text[at + 1])) != 'z')
+        return false;
+    rateEnd = (at > 0 && text[at - 1] == ' ') ? at - 1 : at;
+    return true;
+}
+
+/* One part of the mode: digits only, in the range with zero left out. */
+bool readPart(const std::string &text, const std::string &part, const char *what, InputRange range, int32_t &value,
+              std::string &error)
+{
+    const std::string quoted = "\"" + text + "\": ";
+    if (part.empty()) {
+        error = quoted + "the " + what + " is missing; " + kModeForm;
+        return false;
+    }
+    if (part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) {
+        error = quoted + "the " + what + " \"" + part + "\" is not a whole number; " + kModeForm;
+        return false;
+    }
+    value = int32_t(std::stol(part));
+    if (value < 1 || !range.contains(value)) {
+        error = quoted + "the " + what + " " + part + " is outside 1 to " + std::to_string(range.maximum);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseModeText(const std::string &text, ModeText &mode, std::string &error)
+{
+    const std::size_t at = text.find('@');
+    if (at == std::string::npos) {
+        error = "\"" + text + "\": no \"@\" before the refresh rate; " + kModeForm;
+        return false;
+    }
+    const std::size_t cross = text.find_first_of("xX");
+    if (cross == std::string::npos || cross > at) {
+        error = "\"" + text + "\": no \"x\" between width and height; " + kModeForm;
+        return false;
+    }
+    std::size_t rateEnd = text.size();
+    endsWithHz(text, rateEnd);
+    if (rateEnd < at + 1)
+        rateEnd = at + 1;
+    ModeText read;
+    if (!readPart(text, text.substr(0, cross), "width", kResolutionRange, read.width, error)
+        || !readPart(text, text.substr(cross + 1, at - cross - 1), "height", kResolutionRange, read.height, error)
+        || !readPart(text, text.substr(at + 1, rateEnd - at - 1), "refresh rate", kRefreshRateRange,
+                     read.refreshRate, error))
+        return false;
+    mode = read;
+    return true;
 }
 
 std::string modeText(int32_t width, int32_t height, int32_t refreshRate)

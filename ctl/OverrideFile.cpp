@@ -2,11 +2,13 @@
 #include "OverrideFile.h"
 
 #include "DisplayReport.h"
+#include "InputRanges.h"
 #include "ModeText.h"
 #include "OverrideTiming.h"
 #include "TarnixDisplayModeManager.h"
 #include "VrelRecords.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -89,12 +91,12 @@ bool readTiming(Reader &reader, const Json &object, const Pointer &place, VideoT
     };
     for (const Field &field : fields) {
         int64_t value = 0;
-        if (!reader.integer(object, place, field.name, 0, kMaxTimingValue, value))
+        if (!reader.integer(object, place, field.name, kTimingValueRange.minimum, kTimingValueRange.maximum, value))
             return false;
         timing.*field.member = int16_t(value);
     }
     int64_t clock = 0;
-    if (!reader.integer(object, place, "pixelClockKHz", 0, kMaxPixelClockKHz, clock))
+    if (!reader.integer(object, place, "pixelClockKHz", kPixelClockKHzRange.minimum, kPixelClockKHzRange.maximum, clock))
         return false;
     timing.pixelClock = uint32_t(clock);
     const Json *interlaced = reader.member(object, place, "interlaced", Json::value_t::boolean);
@@ -111,9 +113,9 @@ bool readOverride(Reader &reader, const Json &object, const Pointer &place, File
     int64_t width = 0;
     int64_t height = 0;
     int64_t refreshRate = 0;
-    if (!reader.integer(object, place, "width", 0, kMaxResolution, width)
-        || !reader.integer(object, place, "height", 0, kMaxResolution, height)
-        || !reader.integer(object, place, "refreshRate", 0, kMaxRefreshRate, refreshRate))
+    if (!reader.integer(object, place, "width", kResolutionRange.minimum, kResolutionRange.maximum, width)
+        || !reader.integer(object, place, "height", kResolutionRange.minimum, kResolutionRange.maximum, height)
+        || !reader.integer(object, place, "refreshRate", kRefreshRateRange.minimum, kRefreshRateRange.maximum, refreshRate))
         return false;
     const Json *standardName = reader.member(object, place, "standard", Json::value_t::string);
     if (!standardName)
@@ -148,6 +150,20 @@ bool readOverride(Reader &reader, const Json &object, const Pointer &place, File
     return true;
 }
 
+/* The place of a syntax error as a person counts it, and nlohmann's
+ * reason without its code. */
+std::string syntaxErrorText(const std::string &text, const Json::parse_error &error)
+{
+    const std::size_t end = std::min<std::size_t>(error.byte > 0 ? error.byte - 1 : 0, text.size());
+    const std::size_t lineStart = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+    const std::size_t line = std::size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(end), '\n')) + 1;
+    const std::size_t column = end - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
+    std::string reason = error.what();
+    const std::size_t dash = reason.find(" - ");
+    reason = dash == std::string::npos ? "syntax error" : reason.substr(dash + 3);
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": not valid JSON (" + reason + ")";
+}
+
 bool alreadyRead(const std::vector<FileOverride> &overrides, const ModeTimingRecord &record)
 {
     for (const FileOverride &known : overrides) {
@@ -174,9 +190,14 @@ nlohmann::ordered_json overrideFileJson(const TarnixDisplayModeManager &manager)
 bool readOverrideFile(const std::string &text, std::vector<FileOverride> &overrides, std::string &error)
 {
     overrides.clear();
-    const Json document = Json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        error = "/: not valid JSON";
+    Json document;
+    try {
+        document = Json::parse(text);
+    } catch (const Json::parse_error &syntax) {
+        error = syntaxErrorText(text, syntax);
+        return false;
+    } catch (const Json::exception &other) {
+        error = std::string("not valid JSON (") + other.what() + ")";
         return false;
     }
     Reader reader(error);

@@ -6,7 +6,9 @@
  */
 #include "ConsolePlatform.h"
 #include "CtlCommands.h"
+#include "DisplayLock.h"
 #include "ExitCodes.h"
+#include "InputRanges.h"
 #include "ModeText.h"
 #include "OverrideTiming.h"
 #include "StartupChecks.h"
@@ -19,28 +21,14 @@
 
 namespace {
 
-const char kExitCodes[] = R"(Exit codes:
-  0   done
-  1   the driver took the command on no display, or the switch failed
-  2   bad command line
-  3   apply: no display of that name
-  4   apply: the mode was not kept and the display was switched back
-  5   import: the file was refused, nothing written; export: file not written
-  10  the display library cannot be opened (no file version)
-  11  the installed driver is too old
-  12  the display library could not be set up
-  13  no active displays
-  14  no workstation adapter)";
-
-/* A CLI11 check for WxH@R. */
+/* A CLI11 check for WxH@R that says what is wrong with the text. */
 struct ModeValidator : CLI::Validator {
     ModeValidator() : CLI::Validator("WxH@R")
     {
-        func_ = [](const std::string &text) {
+        func_ = [](std::string &text) {
             ModeText mode;
-            return parseModeText(text, mode)
-                ? std::string()
-                : "not a mode WxH@R within " + modeText(kMaxResolution, kMaxResolution, kMaxRefreshRate);
+            std::string error;
+            return parseModeText(text, mode, error) ? std::string() : error;
         };
     }
 };
@@ -48,13 +36,42 @@ struct ModeValidator : CLI::Validator {
 ModeText modeOf(const std::string &text)
 {
     ModeText mode;
-    parseModeText(text, mode);
+    std::string ignored;
+    parseModeText(text, mode, ignored);
     return mode;
 }
 
 void addTimingOption(CLI::App &command, const char *name, int16_t &value, const char *what)
 {
-    command.add_option(name, value, what)->required()->check(CLI::Range(0, int(kMaxTimingValue)));
+    command.add_option(name, value, what)
+        ->required()
+        ->check(CLI::Range(int(kTimingValueRange.minimum), int(kTimingValueRange.maximum)));
+}
+
+void addWaitOption(CLI::App &command, int &seconds)
+{
+    command.add_option("--wait", seconds, "Seconds to wait while another drellikctl or Drellik changes the displays")
+        ->check(CLI::Range(0, 86400))
+        ->capture_default_str();
+}
+
+/* Who holds the lock, for whoever finds it taken. */
+std::string commandLine(int argc, char **argv)
+{
+    std::string line = "drellikctl";
+    for (int i = 1; i < argc; ++i)
+        line += std::string(" ") + argv[i];
+    return line;
+}
+
+int refuseLock(const DisplayLock &lock, DisplayLock::Result result)
+{
+    if (result == DisplayLock::Result::Failed)
+        std::cerr << "The displays' lock cannot be taken: " << lock.error() << "\nNothing was written.\n";
+    else
+        std::cerr << "The displays are being changed by " << lock.holder()
+                  << ".\nNothing was written. Try again when it has ended, or wait longer with --wait SECONDS.\n";
+    return ExitBusy;
 }
 
 } // namespace
@@ -63,9 +80,10 @@ int main(int argc, char **argv)
 {
     CLI::App app("Mode timing overrides of workstation displays, from the command line.", "drellikctl");
     app.set_version_flag("--version", std::string("drellikctl ") + DRELLIK_VERSION);
-    app.footer(kExitCodes);
+    app.footer(exitCodesHelp());
     app.require_subcommand(0, 1);
     const ModeValidator modeCheck;
+    int waitSeconds = kDefaultLockWaitSeconds;
 
     bool json = false;
     CLI::App *list = app.add_subcommand("list", "Every display and its overrides with their timings (the default)");
@@ -76,14 +94,15 @@ int main(int argc, char **argv)
     CLI::App *add = app.add_subcommand("add", "Add an override computed by a timing standard to every display");
     add->add_option("mode", mode, "The mode, WxH@R")->required()->check(modeCheck);
     add->add_option("--standard", standardKey, "Timing standard")
-        ->check(CLI::IsMember({"cvt", "gtf", "dmt"}))
+        ->transform(CLI::IsMember({"cvt", "gtf", "dmt"}, CLI::ignore_case))
         ->capture_default_str();
+    addWaitOption(*add, waitSeconds);
 
     VideoTiming timing;
     CLI::App *addDetailed = app.add_subcommand("add-detailed", "Add an override given as a detailed timing");
     addDetailed->add_option("--pixel-clock", timing.pixelClock, "Pixel clock in kHz")
         ->required()
-        ->check(CLI::Range(0, int(kMaxPixelClockKHz)));
+        ->check(CLI::Range(int(kPixelClockKHzRange.minimum), int(kPixelClockKHzRange.maximum)));
     addTimingOption(*addDetailed, "--h-total", timing.hTotal, "Horizontal total, pixels");
     addTimingOption(*addDetailed, "--h-display", timing.hDisplay, "Displayed pixels");
     addTimingOption(*addDetailed, "--h-sync-start", timing.hSyncStart, "Horizontal sync start");
@@ -93,34 +112,50 @@ int main(int argc, char **argv)
     addTimingOption(*addDetailed, "--v-sync-start", timing.vSyncStart, "Vertical sync start");
     addTimingOption(*addDetailed, "--v-sync-width", timing.vSyncWidth, "Vertical sync width");
     addDetailed->add_flag("--interlaced", timing.interlaced, "The timing is interlaced");
+    addWaitOption(*addDetailed, waitSeconds);
 
-    CLI::App *remove = app.add_subcommand("remove", "Delete the override of a mode on every display");
+    CLI::App *remove = app.add_subcommand("remove", "Delete the override of a mode on every display that holds it");
     remove->add_option("mode", mode, "The mode, WxH@R")->required()->check(modeCheck);
+    addWaitOption(*remove, waitSeconds);
 
     std::string display;
     int timeout = 15;
     bool yes = false;
     CLI::App *apply = app.add_subcommand("apply", "Switch a display to a mode and ask whether to keep it");
-    apply->add_option("display", display, "The display, as listed (DISPLAY1)")->required();
+    apply->add_option("display", display, "The display, by its exact name (DISPLAY1 or \\\\.\\DISPLAY1)")
+        ->required();
     apply->add_option("mode", mode, "The mode, WxH@R")->required()->check(modeCheck);
     apply->add_option("--timeout", timeout, "Seconds to wait for the answer before switching back")
         ->check(CLI::Range(1, 3600))
         ->capture_default_str();
     apply->add_flag("--yes", yes, "Keep the mode without asking (the switch is still verified)");
+    addWaitOption(*apply, waitSeconds);
 
     std::string path;
     CLI::App *exportCommand = app.add_subcommand("export", "Write every display's overrides to a JSON file");
-    exportCommand->add_option("file", path, "The file to write")->required();
+    exportCommand->add_option("file", path, "The file to write, - for standard output")->required();
     bool dryRun = false;
     CLI::App *importCommand = app.add_subcommand("import", "Add the overrides of a JSON file that this machine lacks");
-    importCommand->add_option("file", path, "The file to read")->required();
+    importCommand->add_option("file", path, "The file to read, - for standard input")->required();
     importCommand->add_flag("--dry-run", dryRun, "Only print what would be added");
+    addWaitOption(*importCommand, waitSeconds);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {
         const int code = app.exit(error);
         return code == 0 ? ExitSuccess : ExitUsage;
+    }
+
+    // A writer holds the lock from before it reads the driver's lists
+    // until it is done, so that what it decides on is still true when it
+    // writes; apply holds it until its question is answered.
+    const bool writes = *add || *addDetailed || *remove || *apply || (*importCommand && !dryRun);
+    DisplayLock lock;
+    if (writes) {
+        const DisplayLock::Result taken = lock.take(commandLine(argc, argv), waitSeconds);
+        if (taken != DisplayLock::Result::Taken)
+            return refuseLock(lock, taken);
     }
 
     TarnixDisplayModeManager manager;
@@ -138,10 +173,16 @@ int main(int argc, char **argv)
     if (*remove)
         return commands.remove(modeOf(mode));
     if (*apply) {
+        // From here an interrupt no longer ends the process: the display
+        // goes back to its mode first, then the process ends with 128 + n.
+        ConsolePlatform::holdInterrupts();
+        commands.setInterruptStatus(ConsolePlatform::interruptExitStatus);
         AnswerReader reader;
         if (!yes)
             reader = [timeout](std::string &line) { return ConsolePlatform::readLine(timeout, line); };
-        return commands.apply(display, modeOf(mode), reader);
+        const int status = commands.apply(display, modeOf(mode), reader, timeout);
+        ConsolePlatform::interruptHandled();
+        return status;
     }
     if (*exportCommand)
         return commands.exportTo(path);

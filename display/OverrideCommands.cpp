@@ -3,24 +3,47 @@
 
 #include "TarnixDisplayModeManager.h"
 
-ApplyOutcome applyOverrideMode(TarnixDisplayModeManager &manager, const std::string &displayName, int32_t width,
-                               int32_t height, int32_t refreshRate, const std::function<bool()> &keepsMode)
+namespace {
+
+bool switchBack(TarnixDisplayModeManager &manager, int32_t position, const RunningMode &previous)
 {
-    // By the name as shown, so that DISPLAY1 never switches DISPLAY10.
-    const int32_t position = manager.findDisplayByName(displayName);
-    if (position < 0)
-        return ApplyOutcome::DisplayNotFound;
+    // Through the same detour rule as any switch, so a driver that ran
+    // something close to the remembered mode is programmed again.
+    return manager.switchDisplayMode(position, previous.width, previous.height, int32_t(previous.refreshRate));
+}
 
-    const int32_t previousRefreshRate = manager.getCurrentRefreshRate(position);
-    int32_t previousWidth = 0;
-    int32_t previousHeight = 0;
-    manager.getCurrentResolution(position, previousWidth, previousHeight);
+} // namespace
 
-    if (!manager.switchDisplayMode(position, width, height, refreshRate))
-        return ApplyOutcome::SwitchFailed;
+ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t position, int32_t width, int32_t height,
+                              int32_t refreshRate, const KeepsMode &keepsMode)
+{
+    ApplyResult result;
+    if (position < 0 || std::size_t(position) >= manager.displayCount())
+        return result;
+
+    result.previous.refreshRate = float(manager.getCurrentRefreshRate(position));
+    manager.getCurrentResolution(position, result.previous.width, result.previous.height);
+
+    ModeSwitchReport report;
+    if (!manager.switchDisplayMode(position, width, height, refreshRate, &report)) {
+        if (!report.written) {
+            result.outcome = ApplyOutcome::SwitchFailed;
+            return result;
+        }
+        // The display may run something nobody asked for (59.94 Hz for 60,
+        // say): nobody can be asked to keep it, so it goes back at once.
+        result.outcome = ApplyOutcome::NotVerified;
+        result.ranKnown = report.readBack;
+        result.ran = {report.width, report.height, report.refreshRate};
+        result.switchBackVerified = switchBack(manager, position, result.previous);
+        return result;
+    }
     // The new mode runs while the question is open; only yes keeps it.
-    if (keepsMode())
-        return ApplyOutcome::Kept;
-    manager.switchDisplayMode(position, previousWidth, previousHeight, previousRefreshRate);
-    return ApplyOutcome::SwitchedBack;
+    if (keepsMode(result.previous)) {
+        result.outcome = ApplyOutcome::Kept;
+        return result;
+    }
+    result.outcome = ApplyOutcome::SwitchedBack;
+    result.switchBackVerified = switchBack(manager, position, result.previous);
+    return result;
 }

@@ -25,14 +25,33 @@ constexpr const char *kKeepModeQuestion = "Keep this mode?";
 
 enum class ApplyOutcome {
     DisplayNotFound, /* nothing changed */
-    SwitchFailed,    /* the switch did not verify; not switched back */
+    SwitchFailed,    /* the driver was never asked to switch: nothing changed */
+    NotVerified,     /* the display did not run the mode as asked: switched back */
     Kept,            /* the operator kept the new mode */
     SwitchedBack,    /* any other answer: the remembered mode was written again */
 };
 
-/* Switches the display named as the operator sees it (exact shortened
- * name first) to a mode and asks keepsMode while the new mode runs. */
-ApplyOutcome applyOverrideMode(TarnixDisplayModeManager &manager, const std::string &displayName, int32_t width,
-                               int32_t height, int32_t refreshRate, const std::function<bool()> &keepsMode);
+/* A display mode as the system reports it or a read-back shows it. */
+struct RunningMode {
+    int32_t width = 0;
+    int32_t height = 0;
+    float refreshRate = 0.0f;
+};
+
+struct ApplyResult {
+    ApplyOutcome outcome = ApplyOutcome::DisplayNotFound;
+    RunningMode previous;         /* the mode remembered before the switch, written back */
+    RunningMode ran;              /* NotVerified: what the display ran instead, if ranKnown */
+    bool ranKnown = false;
+    bool switchBackVerified = false; /* NotVerified, SwitchedBack: the switch back read back as written */
+};
+
+/* Switches the display at position (a position in the manager's list; -1
+ * for none) to a mode and asks keepsMode while the new mode runs. A
+ * display left in a mode nobody confirmed is never the outcome: a switch
+ * that does not verify is undone at once, before the caller's message. */
+using KeepsMode = std::function<bool(const RunningMode &previous)>;
+ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t position, int32_t width, int32_t height,
+                              int32_t refreshRate, const KeepsMode &keepsMode);
 
 #endif

@@ -355,31 +355,48 @@ int32_t TarnixDisplayModeManager::addDetailedOverride(VideoTiming timing, Overri
 
 int32_t TarnixDisplayModeManager::setOverrideOnAllDisplays(const ModeTimingRecord &record, OverrideWrites *writes)
 {
-    /* An addition needs room for one more, and the driver is given one
-     * spare; a deletion frees room, so it reaches full displays too. */
-    const bool deletion = record.timingStandard == StandardRemove;
     int32_t written = 0;
     if (writes)
         writes->clear();
-    for (DisplayEntry &entry : displays) {
-        OverrideWrite outcome = OverrideWrite::NoRoom;
-        if (deletion || entry.overrideCount + 1 < kMaxOverrides) {
-            ModeTimingRecord copy = record;
-            lastResult = vrel.Vrel_Display_ModeTimingOverride_Set(adapterOf(entry).adapterIndex, entry.displayIndex,
-                                                                  &copy, 1);
-            outcome = lastResult == kSuccess ? OverrideWrite::Written : OverrideWrite::Refused;
-            if (outcome == OverrideWrite::Written)
-                ++written;
-            readOverrideList(entry);
-        }
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        const OverrideWrite outcome = setOverrideOnDisplay(int(i), record);
+        if (outcome == OverrideWrite::Written)
+            ++written;
         if (writes)
             writes->push_back(outcome);
     }
     return written;
 }
 
-bool TarnixDisplayModeManager::switchDisplayMode(int index, int32_t width, int32_t height, int32_t refreshRate)
+OverrideWrite TarnixDisplayModeManager::setOverrideOnDisplay(int index, const ModeTimingRecord &record)
 {
+    if (index < 0 || std::size_t(index) >= displays.size())
+        return OverrideWrite::Refused;
+    DisplayEntry &entry = displays[std::size_t(index)];
+    /* An addition needs room for one more, and the driver is given one
+     * spare; a deletion frees room, so it reaches full displays too. */
+    const bool deletion = record.timingStandard == StandardRemove;
+    if (!deletion && entry.overrideCount + 1 >= kMaxOverrides)
+        return OverrideWrite::NoRoom;
+    ModeTimingRecord copy = record;
+    lastResult = vrel.Vrel_Display_ModeTimingOverride_Set(adapterOf(entry).adapterIndex, entry.displayIndex, &copy, 1);
+    const OverrideWrite outcome = lastResult == kSuccess ? OverrideWrite::Written : OverrideWrite::Refused;
+    readOverrideList(entry);
+    return outcome;
+}
+
+void TarnixDisplayModeManager::rereadOverrideLists()
+{
+    for (DisplayEntry &entry : displays)
+        readOverrideList(entry);
+}
+
+bool TarnixDisplayModeManager::switchDisplayMode(int index, int32_t width, int32_t height, int32_t refreshRate,
+                                                 ModeSwitchReport *report)
+{
+    ModeSwitchReport ignored;
+    ModeSwitchReport &done = report ? *report : ignored;
+    done = ModeSwitchReport();
     const DisplayEntry *entry = entryAt(index);
     if (!entry)
         return false;
@@ -394,6 +411,7 @@ bool TarnixDisplayModeManager::switchDisplayMode(int index, int32_t width, int32
 
     DisplayPlatform::DisplaySettings current;
     DisplayPlatform::currentSettings(getDeviceName(index).c_str(), current);
+    done.written = true;
     if (width == current.width && height == current.height && refreshRate == current.refreshRate) {
         modes[0].width = kDetourWidth;
         modes[0].height = kDetourHeight;
@@ -412,5 +430,9 @@ bool TarnixDisplayModeManager::switchDisplayMode(int index, int32_t width, int32
     const LibraryList readBack{readModes};
     if (lastResult != kSuccess || !readModes || readCount <= 0)
         return false;
+    done.readBack = true;
+    done.width = readModes[0].width;
+    done.height = readModes[0].height;
+    done.refreshRate = readModes[0].refreshRate;
     return std::memcmp(&modes[0], &readModes[0], sizeof(ModeRecord)) == 0;
 }

@@ -36,6 +36,16 @@ struct DisplayEntry {
 enum class OverrideWrite { Written, NoRoom, Refused };
 using OverrideWrites = std::vector<OverrideWrite>;
 
+/* What a mode switch did, for a caller that must undo it: whether the
+ * driver was asked to switch at all, and what a read afterwards showed. */
+struct ModeSwitchReport {
+    bool written = false;  /* Vrel_Display_Modes_Set was called */
+    bool readBack = false; /* the modes were read afterwards; the fields below hold the first */
+    int32_t width = 0;
+    int32_t height = 0;
+    float refreshRate = 0.0f;
+};
+
 /* The display library's entry points, as looked up by initialize(). */
 struct VrelEntryPoints {
 #define DRELLIK_DECLARE_ENTRY_POINT(name) name##_t name = nullptr;
@@ -78,7 +88,13 @@ public:
                                 OverrideWrites *writes = nullptr);
     int32_t addDetailedOverride(VideoTiming timing, OverrideWrites *writes = nullptr);
     int32_t setOverrideOnAllDisplays(const ModeTimingRecord &record, OverrideWrites *writes = nullptr);
-    bool switchDisplayMode(int index, int32_t width, int32_t height, int32_t refreshRate);
+    /* The same write to one display, for a caller that chooses them. */
+    OverrideWrite setOverrideOnDisplay(int index, const ModeTimingRecord &record);
+    bool switchDisplayMode(int index, int32_t width, int32_t height, int32_t refreshRate,
+                           ModeSwitchReport *report = nullptr);
+    /* Reads every listed display's overrides again, for a writer that has
+     * just taken the lock after another may have written. */
+    void rereadOverrideLists();
 
     bool isLibraryOpen() const { return libraryOpen; }
     int32_t lastResultCode() const { return lastResult; }

@@ -103,25 +103,43 @@ TEST_F(CtlOnFake, AddDetailedWritesTheComputedRecord)
     EXPECT_EQ(record.detailedTiming.hSyncWidth, 96);
 }
 
-TEST_F(CtlOnFake, RemoveReachesFullDisplaysToo)
+TEST_F(CtlOnFake, RemoveWritesToTheDisplaysThatHoldTheMode)
 {
     EXPECT_EQ(commands.remove({800, 600, 60}), ExitSuccess);
     const std::vector<ModeTimingRecord> records = written();
-    ASSERT_EQ(records.size(), 2u);
-    for (const ModeTimingRecord &record : records) {
-        const ModeTimingRecord expected = removalRecord(800, 600, 60);
-        EXPECT_EQ(std::memcmp(&record, &expected, sizeof record), 0);
-    }
-    // The first display holds no such override, and its driver says so.
-    EXPECT_EQ(out.str(), "DISPLAY1: refused by the driver\nDISPLAY2: written\n");
+    ASSERT_EQ(records.size(), 1u);
+    const ModeTimingRecord expected = removalRecord(800, 600, 60);
+    EXPECT_EQ(std::memcmp(&records[0], &expected, sizeof expected), 0);
+    // The full display is reached too: a deletion frees room.
+    EXPECT_EQ(out.str(), "DISPLAY1: not held\nDISPLAY2: removed\n");
 }
+
+TEST_F(CtlOnFake, RemoveOfAModeNoDisplayHoldsWritesNothing)
+{
+    EXPECT_EQ(commands.remove({1600, 900, 60}), ExitNotHeld);
+    EXPECT_EQ(fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
+    EXPECT_EQ(out.str(), "1600x900@60: held by no display\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CtlOnFake, RemoveRefusedByEveryHolderFails)
+{
+    fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {-3});
+    EXPECT_EQ(commands.remove({800, 600, 60}), ExitCommandFailed);
+    EXPECT_EQ(out.str(), "DISPLAY1: not held\nDISPLAY2: refused by the driver\n");
+    EXPECT_EQ(err.str(), "Could not delete video mode!\n");
+}
+
+constexpr int kSigInt = 2;
 
 struct AnswerCase {
     const char *name;
     ConsolePlatform::LineWait wait;
     const char *line;
+    int interruptSignal; /* what the interrupt check reports once the reader returns */
     int exitCode;
     int modeWrites; /* 1: kept; 2: switched back */
+    const char *lastLine;
 };
 
 class CtlApplyOnFake : public CtlOnFake, public testing::WithParamInterface<AnswerCase> {};
@@ -129,27 +147,105 @@ class CtlApplyOnFake : public CtlOnFake, public testing::WithParamInterface<Answ
 TEST_P(CtlApplyOnFake, SwitchesBackOnAnyAnswerButYes)
 {
     const AnswerCase &c = GetParam();
-    const AnswerReader reader = [&c](std::string &line) {
+    bool answered = false;
+    commands.setInterruptStatus([&] { return answered && c.interruptSignal ? 128 + c.interruptSignal : 0; });
+    const AnswerReader reader = [&](std::string &line) {
         line = c.line;
+        answered = true;
         return c.wait;
     };
-    EXPECT_EQ(commands.apply("DISPLAY1", {1280, 1024, 60}, reader), c.exitCode);
+    EXPECT_EQ(commands.apply("DISPLAY1", {1280, 1024, 60}, reader, 15), c.exitCode);
     const std::vector<FakeCall> writes = fake.callsOf("Vrel_Display_Modes_Set");
     ASSERT_EQ(int(writes.size()), c.modeWrites);
-    EXPECT_EQ(out.str().rfind("Keep this mode? [y/N] ", 0), 0u) << out.str();
+    EXPECT_EQ(out.str().rfind("Keep 1280x1024@60 on DISPLAY1? Switching back to 1920x1080@60 in 15 s [y/N] ", 0), 0u)
+        << out.str();
+    EXPECT_NE(out.str().find(c.lastLine), std::string::npos) << out.str();
     ModeRecord last{};
     std::memcpy(&last, writes.back().bytes.data(), sizeof last);
     EXPECT_EQ(last.width, c.modeWrites == 1 ? 1280 : 1920);
 }
 
+using ConsolePlatform::LineWait;
 INSTANTIATE_TEST_SUITE_P(
     Answers, CtlApplyOnFake,
-    testing::Values(AnswerCase{"Yes", ConsolePlatform::LineWait::Line, " YES ", ExitSuccess, 1},
-                    AnswerCase{"No", ConsolePlatform::LineWait::Line, "no", ExitModeNotKept, 2},
-                    AnswerCase{"Empty", ConsolePlatform::LineWait::Line, "", ExitModeNotKept, 2},
-                    AnswerCase{"EndOfInput", ConsolePlatform::LineWait::EndOfInput, "", ExitModeNotKept, 2},
-                    AnswerCase{"TimedOut", ConsolePlatform::LineWait::TimedOut, "y", ExitModeNotKept, 2}),
+    testing::Values(
+        AnswerCase{"Yes", LineWait::Line, " YES ", 0, ExitSuccess, 1, "DISPLAY1: kept 1280x1024@60\n"},
+        AnswerCase{"No", LineWait::Line, "no", 0, ExitModeNotKept, 2,
+                   "DISPLAY1: not kept, switched back to 1920x1080@60\n"},
+        AnswerCase{"Empty", LineWait::Line, "", 0, ExitModeNotKept, 2, "switched back to 1920x1080@60"},
+        AnswerCase{"EndOfInput", LineWait::EndOfInput, "", 0, ExitModeNotKept, 2, "switched back"},
+        AnswerCase{"TimedOut", LineWait::TimedOut, "y", 0, ExitModeNotKept, 2, "No answer in time.\n"},
+        AnswerCase{"Interrupted", LineWait::Interrupted, "", kSigInt, 128 + kSigInt, 2,
+                   "Interrupted.\nDISPLAY1: not kept, switched back to 1920x1080@60\n"},
+        // A yes typed as the interrupt came is not a confirmation.
+        AnswerCase{"YesThenInterrupted", LineWait::Line, "y", kSigInt, 128 + kSigInt, 2, "switched back"}),
     [](const testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
+
+TEST_F(CtlOnFake, ApplyInterruptedBeforeTheSwitchChangesNothing)
+{
+    commands.setInterruptStatus([] { return 128 + 15; });
+    EXPECT_EQ(commands.apply("DISPLAY1", {1280, 1024, 60}, nullptr, 15), 128 + 15);
+    EXPECT_EQ(fake.countOf("Vrel_Display_Modes_Set"), 0);
+}
+
+/* A display that runs 59.94 Hz when asked for 60, as some do. */
+TEST_F(CtlOnFake, ApplyThatDoesNotVerifySwitchesBackBeforeItFails)
+{
+    fake.hooks.Vrel_Display_Modes_Set = [this](int32_t adapter, int32_t display, int32_t count, ModeRecord *list) {
+        const int32_t code = fake.model.Vrel_Display_Modes_Set(adapter, display, count, list);
+        FakeDisplay *shown = fake.model.findDisplay(adapter, display);
+        if (shown->modes[0].refreshRate == 60.0f && shown->modes[0].width == 1280)
+            shown->modes[0].refreshRate = 59.94f;
+        return code;
+    };
+    bool asked = false;
+    const AnswerReader reader = [&](std::string &) {
+        asked = true;
+        return LineWait::Line;
+    };
+    EXPECT_EQ(commands.apply("DISPLAY1", {1280, 1024, 60}, reader, 15), ExitCommandFailed);
+    EXPECT_FALSE(asked);
+    std::vector<std::pair<int32_t, float>> sequence;
+    for (const FakeCall &call : fake.callsOf("Vrel_Display_Modes_Set")) {
+        ModeRecord mode{};
+        std::memcpy(&mode, call.bytes.data(), sizeof mode);
+        sequence.emplace_back(mode.width, mode.refreshRate);
+    }
+    EXPECT_EQ(sequence, (std::vector<std::pair<int32_t, float>>{{1280, 60.0f}, {1920, 60.0f}}));
+    EXPECT_EQ(out.str(), "DISPLAY1: ran 1280x1024@59.94 instead of 1280x1024@60, switched back to 1920x1080@60\n");
+    EXPECT_EQ(err.str(), "Could not apply video mode!\n");
+}
+
+struct NameCase {
+    const char *name;
+    const char *typed;
+    int exitCode;
+    const char *said; /* on the output when found, on the error stream when not */
+};
+
+class CtlDisplayNames : public CtlOnFake, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(CtlDisplayNames, MatchExactlyInAnyCaseAndListTheNamesOtherwise)
+{
+    const NameCase &c = GetParam();
+    EXPECT_EQ(commands.apply(c.typed, {1280, 1024, 60}, nullptr, 15), c.exitCode);
+    EXPECT_NE((c.exitCode == ExitSuccess ? out : err).str().find(c.said), std::string::npos)
+        << out.str() << err.str();
+    if (c.exitCode != ExitSuccess) {
+        EXPECT_EQ(fake.countOf("Vrel_Display_Modes_Set"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CtlDisplayNames,
+    testing::Values(NameCase{"Short", "DISPLAY2", ExitSuccess, "DISPLAY2: kept"},
+                    NameCase{"LowerCase", "display1", ExitSuccess, "DISPLAY1: kept"},
+                    NameCase{"DeviceName", "\\\\.\\Display1", ExitSuccess, "DISPLAY1: kept"},
+                    NameCase{"Dot", ".", ExitDisplayNotFound,
+                             "No display named \".\"; the displays are DISPLAY1, DISPLAY2.\n"},
+                    NameCase{"Digit", "1", ExitDisplayNotFound, "No display named \"1\""},
+                    NameCase{"Prefix", "DISPLAY", ExitDisplayNotFound, "the displays are DISPLAY1, DISPLAY2"}),
+    [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
 
 TEST_F(CtlOnFake, ImportWritesOnlyWhatIsLackingByItsCodeOrTiming)
 {
@@ -184,5 +280,86 @@ TEST_F(CtlOnFake, RefusedImportWritesNothing)
     EXPECT_EQ(fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
     EXPECT_EQ(err.str(), path + ": /displays/0/overrides/1/refreshRate: is out of range (0 to 120)\n");
 }
+
+std::string writeFile(const std::string &name, const std::string &text)
+{
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+std::string overridesJson(const std::string &list)
+{
+    return R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": "DISPLAY9", "overrides": [)" + list
+        + "]}]}";
+}
+
+std::string gtfJson(int width)
+{
+    return R"({"width": )" + std::to_string(width) + R"(, "height": 600, "refreshRate": 60, "standard": "gtf"})";
+}
+
+/* Room for two more on the first display; the dry run must not promise a third. */
+TEST_F(CtlOnFake, DryRunAppliesTheRoomRuleToWhatItPlans)
+{
+    for (int i = 0; i < 7; ++i)
+        fake.model.adapters[0].displays[0].overrides.push_back(fakeOverride(900 + i, 700, 60));
+    manager.rereadOverrideLists();
+    fake.clearLog();
+    const std::string path = writeFile("ctl-room.json", overridesJson(gtfJson(1000) + "," + gtfJson(1001) + ","
+                                                                      + gtfJson(1002)));
+    EXPECT_EQ(commands.importFrom(path, true), ExitCommandFailed);
+    EXPECT_EQ(fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
+    EXPECT_EQ(out.str(),
+              "1000x600@60 gtf: would add to DISPLAY1; no room on DISPLAY2\n"
+              "1001x600@60 gtf: would add to DISPLAY1; no room on DISPLAY2\n"
+              "1002x600@60 gtf: cannot be added; no room on DISPLAY1, DISPLAY2\n"
+              "Dry run: nothing written. Whether the driver accepts each override is known only when writing.\n");
+}
+
+TEST_F(CtlOnFake, ImportReadsStandardInputForADash)
+{
+    std::istringstream input(overridesJson(gtfJson(1000)));
+    commands.setStandardInput(input);
+    EXPECT_EQ(commands.importFrom("-", false), ExitSuccess) << err.str();
+    ASSERT_EQ(written().size(), 1u);
+    EXPECT_EQ(written()[0].width, 1000);
+}
+
+TEST_F(CtlOnFake, SyntaxErrorsAreNamedByLineAndColumn)
+{
+    const std::string path = writeFile("ctl-syntax.json", "{\n  \"format\": \"drellikctl-overrides\",\n  \"version\": ,\n}");
+    EXPECT_EQ(commands.importFrom(path, false), ExitBadFile);
+    EXPECT_EQ(err.str().rfind(path + ": line 3, column 14: not valid JSON (", 0), 0u) << err.str();
+}
+
+TEST_F(CtlOnFake, ExportToADashWritesStandardOutput)
+{
+    EXPECT_EQ(commands.exportTo("-"), ExitSuccess);
+    EXPECT_EQ(out.str().rfind("{\n  \"format\": \"drellikctl-overrides\"", 0), 0u) << out.str();
+    EXPECT_EQ(err.str(), "Exported 9 overrides of 2 displays to standard output\n");
+}
+
+struct UnwritableCase {
+    const char *name;
+    const char *path; /* under the test's temporary folder */
+};
+
+class CtlUnwritableExport : public CtlOnFake, public testing::WithParamInterface<UnwritableCase> {};
+
+/* The system's reason, whatever its words on this system. */
+TEST_P(CtlUnwritableExport, SaysWhyAndExitsFive)
+{
+    const std::string path = testing::TempDir() + GetParam().path;
+    EXPECT_EQ(commands.exportTo(path), ExitBadFile);
+    const std::string prefix = path + ": cannot be written: ";
+    EXPECT_EQ(err.str().rfind(prefix, 0), 0u) << err.str();
+    EXPECT_GT(err.str().size(), prefix.size() + 2) << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CtlUnwritableExport,
+                         testing::Values(UnwritableCase{"MissingFolder", "no-such-folder/overrides.json"},
+                                         UnwritableCase{"Folder", "."}),
+                         [](const testing::TestParamInfo<UnwritableCase> &info) { return std::string(info.param.name); });
 
 } // namespace
