@@ -176,13 +176,14 @@ void ulvMavrin::applyOverride(QString qstrDisplay, int nHres, int nVres, int nFr
     // The lock is held for the writes only: the question has no time limit,
     // and drellikctl must not wait for an operator who walked away. The
     // switch back happens whether the lock can be had again or not.
-    const ApplyResult result = applyOverrideMode(*displayManager, position, nHres, nVres, nFreq, [&](const RunningMode &) {
+    const KeepsMode askWithoutTheLock = [&](const RunningMode &) {
         lock.release();
         const bool keep = operatorKeepsMode();
         if (!keep)
             takeDisplayLock(lock);
         return keep;
-    });
+    };
+    const ApplyResult result = applyOverrideMode(*displayManager, position, nHres, nVres, nFreq, askWithoutTheLock);
     if (result.outcome == ApplyOutcome::SwitchFailed || result.outcome == ApplyOutcome::NotVerified)
         warn(tr(kApplyFailedText));
     else if (result.outcome == ApplyOutcome::Kept)

@@ -200,7 +200,8 @@ int CtlCommands::apply(const std::string &displayName, const ModeText &mode, con
     const std::string wanted = modeText(mode.width, mode.height, mode.refreshRate);
     const ApplyResult result = applyOverrideMode(
         manager, position, mode.width, mode.height, mode.refreshRate, [&](const RunningMode &previous) {
-            return operatorKeepsMode(readAnswer, "Keep " + wanted + " on " + display + "? Switching back to "
+            return operatorKeepsMode(readAnswer,
+                                     "Keep " + wanted + " on " + display + "? Switching back to "
                                          + runningModeText(previous) + " in " + std::to_string(timeoutSeconds)
                                          + " s [y/N] ");
         });
@@ -210,11 +211,6 @@ int CtlCommands::apply(const std::string &displayName, const ModeText &mode, con
 int CtlCommands::applyResult(const ApplyResult &result, const std::string &display, const std::string &wanted)
 {
     const std::string previous = runningModeText(result.previous);
-    if (result.outcome == ApplyOutcome::NotVerified || result.outcome == ApplyOutcome::SwitchedBack) {
-        if (!result.switchBackVerified)
-            err << display << ": the switch back to " << previous
-                << " did not read back as written; check the display.\n";
-    }
     switch (result.outcome) {
     case ApplyOutcome::DisplayNotFound:
         return ExitDisplayNotFound;

@@ -42,8 +42,7 @@ public:
     int remove(const ModeText &mode);
     /* Without a reader the mode is kept without asking (--yes), unless an
      * interrupt came. timeoutSeconds is what the question tells. */
-    int apply(const std::string &displayName, const ModeText &mode, const AnswerReader &readAnswer,
-              int timeoutSeconds);
+    int apply(const std::string &displayName, const ModeText &mode, const AnswerReader &readAnswer, int timeoutSeconds);
     /* Standard output for "-"; otherwise replaced in one step. */
     int exportTo(const std::string &path);
     /* Standard input for "-". */

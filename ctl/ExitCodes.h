@@ -38,23 +38,27 @@ struct ExitCodeMeaning {
  * message, which the program prints. */
 constexpr ExitCodeMeaning kExitCodes[] = {
     {ExitSuccess, "Done."},
-    {ExitCommandFailed, "The driver took the command on no display, or the mode switch failed (the display was "
-                        "switched back)."},
+    {ExitCommandFailed,
+     "The driver took the command on no display, or the mode switch failed (the display was "
+     "switched back)."},
     {ExitUsage, "Bad command line."},
     {ExitDisplayNotFound, "No display of that name; the names there are are listed."},
     {ExitModeNotKept, "apply: the mode was not kept and the display was switched back."},
-    {ExitBadFile, "import: the file was refused and nothing was written; export: the file could not be written, and "
-                  "an earlier file of that name is unchanged."},
+    {ExitBadFile,
+     "import: the file was refused and nothing was written; export: the file could not be written, and "
+     "an earlier file of that name is unchanged."},
     {ExitNotHeld, "remove: no display holds an override of that mode; nothing was written."},
-    {ExitBusy, "The displays' lock could not be had: another drellikctl or Drellik held it for longer than --wait "
-               "allows (its command is named), or its file cannot be opened; nothing was written."},
+    {ExitBusy,
+     "The displays' lock could not be had: another drellikctl or Drellik held it for longer than --wait "
+     "allows (its command is named), or its file cannot be opened; nothing was written."},
     {ExitDriverMissing, "\"Could not open Vrel.\" (no display library file version)."},
     {ExitDriverUnsupported, "\"The installed driver is not supported!\""},
     {ExitLibrarySetupFailed, "\"Failed to setup Vrel!\""},
     {ExitNoActiveDisplays, "\"No active displays detected!\""},
     {ExitNoWorkstationAdapter, "\"No Workstation Adapter found!\""},
-    {ExitInterrupted, "apply: interrupted by signal n (Ctrl-C 130, SIGTERM 143, SIGHUP 129; on Windows Ctrl-C 130, "
-                      "Ctrl-Break 149, the console closing 129); the display was switched back first."},
+    {ExitInterrupted,
+     "apply: interrupted by signal n (Ctrl-C 130, SIGTERM 143, SIGHUP 129; on Windows Ctrl-C 130, "
+     "Ctrl-Break 149, the console closing 129); the display was switched back first."},
 };
 
 /* The list of codes for --help: a line each, the last as 128+n. */

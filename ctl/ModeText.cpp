@@ -64,8 +64,8 @@ bool parseModeText(const std::string &text, ModeText &mode, std::string &error)
     ModeText read;
     if (!readPart(text, text.substr(0, cross), "width", kResolutionRange, read.width, error)
         || !readPart(text, text.substr(cross + 1, at - cross - 1), "height", kResolutionRange, read.height, error)
-        || !readPart(text, text.substr(at + 1, rateEnd - at - 1), "refresh rate", kRefreshRateRange,
-                     read.refreshRate, error))
+        || !readPart(text, text.substr(at + 1, rateEnd - at - 1), "refresh rate", kRefreshRateRange, read.refreshRate,
+                     error))
         return false;
     mode = read;
     return true;

@@ -96,7 +96,8 @@ bool readTiming(Reader &reader, const Json &object, const Pointer &place, VideoT
         timing.*field.member = int16_t(value);
     }
     int64_t clock = 0;
-    if (!reader.integer(object, place, "pixelClockKHz", kPixelClockKHzRange.minimum, kPixelClockKHzRange.maximum, clock))
+    if (!reader.integer(object, place, "pixelClockKHz", kPixelClockKHzRange.minimum, kPixelClockKHzRange.maximum,
+                        clock))
         return false;
     timing.pixelClock = uint32_t(clock);
     const Json *interlaced = reader.member(object, place, "interlaced", Json::value_t::boolean);
@@ -115,7 +116,8 @@ bool readOverride(Reader &reader, const Json &object, const Pointer &place, File
     int64_t refreshRate = 0;
     if (!reader.integer(object, place, "width", kResolutionRange.minimum, kResolutionRange.maximum, width)
         || !reader.integer(object, place, "height", kResolutionRange.minimum, kResolutionRange.maximum, height)
-        || !reader.integer(object, place, "refreshRate", kRefreshRateRange.minimum, kRefreshRateRange.maximum, refreshRate))
+        || !reader.integer(object, place, "refreshRate", kRefreshRateRange.minimum, kRefreshRateRange.maximum,
+                           refreshRate))
         return false;
     const Json *standardName = reader.member(object, place, "standard", Json::value_t::string);
     if (!standardName)

@@ -122,8 +122,7 @@ int main(int argc, char **argv)
     int timeout = 15;
     bool yes = false;
     CLI::App *apply = app.add_subcommand("apply", "Switch a display to a mode and ask whether to keep it");
-    apply->add_option("display", display, "The display, by its exact name (DISPLAY1 or \\\\.\\DISPLAY1)")
-        ->required();
+    apply->add_option("display", display, "The display, by its exact name (DISPLAY1 or \\\\.\\DISPLAY1)")->required();
     apply->add_option("mode", mode, "The mode, WxH@R")->required()->check(modeCheck);
     apply->add_option("--timeout", timeout, "Seconds to wait for the answer before switching back")
         ->check(CLI::Range(1, 3600))

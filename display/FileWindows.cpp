@@ -35,7 +35,8 @@ bool writeFileReplacing(const std::string &path, const std::string &contents, st
     const DWORD writeError = GetLastError();
     CloseHandle(file);
     // Write-through: the move itself is on the disk when it returns.
-    if (!complete || !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!complete
+        || !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = systemMessage(complete ? GetLastError() : writeError);
         DeleteFileA(temporary.c_str());
         return false;

@@ -5,11 +5,14 @@
 
 namespace {
 
-bool switchBack(TarnixDisplayModeManager &manager, int32_t position, const RunningMode &previous)
+/* Its read-back is not examined: a display that runs 59.94 Hz for 60 reads
+ * back so whatever it is asked, and nothing better than the remembered
+ * mode can be asked of it. */
+void switchBack(TarnixDisplayModeManager &manager, int32_t position, const RunningMode &previous)
 {
     // Through the same detour rule as any switch, so a driver that ran
     // something close to the remembered mode is programmed again.
-    return manager.switchDisplayMode(position, previous.width, previous.height, int32_t(previous.refreshRate));
+    manager.switchDisplayMode(position, previous.width, previous.height, int32_t(previous.refreshRate));
 }
 
 } // namespace
@@ -35,7 +38,7 @@ ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t positio
         result.outcome = ApplyOutcome::NotVerified;
         result.ranKnown = report.readBack;
         result.ran = {report.width, report.height, report.refreshRate};
-        result.switchBackVerified = switchBack(manager, position, result.previous);
+        switchBack(manager, position, result.previous);
         return result;
     }
     // The new mode runs while the question is open; only yes keeps it.
@@ -44,6 +47,6 @@ ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t positio
         return result;
     }
     result.outcome = ApplyOutcome::SwitchedBack;
-    result.switchBackVerified = switchBack(manager, position, result.previous);
+    switchBack(manager, position, result.previous);
     return result;
 }

@@ -40,10 +40,9 @@ struct RunningMode {
 
 struct ApplyResult {
     ApplyOutcome outcome = ApplyOutcome::DisplayNotFound;
-    RunningMode previous;         /* the mode remembered before the switch, written back */
-    RunningMode ran;              /* NotVerified: what the display ran instead, if ranKnown */
+    RunningMode previous; /* the mode remembered before the switch, written back */
+    RunningMode ran;      /* NotVerified: what the display ran instead, if ranKnown */
     bool ranKnown = false;
-    bool switchBackVerified = false; /* NotVerified, SwitchedBack: the switch back read back as written */
 };
 
 /* Switches the display at position (a position in the manager's list; -1

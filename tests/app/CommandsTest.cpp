@@ -6,6 +6,7 @@
  */
 #include "AppTestSupport.h"
 #include "FakeDisplayLibrary.h"
+#include "FakeLockPlatform.h"
 #include "FakeScreens.h"
 #include "MessageBoxAnswerer.h"
 #include "ReferenceTiming.h"
@@ -130,12 +131,15 @@ private slots:
     void applyAsksToKeepMode_data();
     void applyAsksToKeepMode();
     void applyCurrentModeStillAsks();
-    void applyThatFailsWarnsOnly();
+    void applyThatDoesNotVerifySwitchesBackThenWarns_data();
+    void applyThatDoesNotVerifySwitchesBackThenWarns();
     void failedSwitchBackIsSilent();
     void applyUnknownNameDoesNothing();
     void applyFindsTheNamedDisplay_data();
     void applyFindsTheNamedDisplay();
     void panelButtonsReachTheDriver();
+    void commandsWriteUnderTheLockOnly();
+    void commandWarnsWhenTheLockIsHeldElsewhere();
 };
 
 void CommandsTest::addStandardOverride_data()
@@ -358,19 +362,50 @@ void CommandsTest::applyCurrentModeStillAsks()
     QCOMPARE(runningMode(scene.fake, 0), QStringLiteral("1920x1080@60"));
 }
 
-void CommandsTest::applyThatFailsWarnsOnly()
+void CommandsTest::applyThatDoesNotVerifySwitchesBackThenWarns_data()
 {
+    QTest::addColumn<bool>("runsNearRate"); // 59.94 Hz for 60; otherwise the mode does not change at all
+    QTest::addColumn<int>("refreshRate");
+    QTest::addColumn<QStringList>("writes");
+
+    QTest::newRow("59.94 for 60") << true << 60
+                                  << QStringList{QStringLiteral("1280x1024@60"), QStringLiteral("1920x1080@60")};
+    // Still in the remembered mode, the display is switched through the detour.
+    QTest::newRow("mode unchanged") << false << 75
+                                    << QStringList{QStringLiteral("1280x1024@75"), QStringLiteral("1280x1024@60"),
+                                                   QStringLiteral("1920x1080@60")};
+}
+
+void CommandsTest::applyThatDoesNotVerifySwitchesBackThenWarns()
+{
+    QFETCH(bool, runsNearRate);
+    QFETCH(int, refreshRate);
+    QFETCH(QStringList, writes);
+
     StartedScene scene;
     QVERIFY(scene.panel);
     scene.fake.model.findDisplay(0, 0)->monitorName = kSentinelMonitor;
-    // The driver takes the mode but runs another one: the read-back differs.
-    scene.fake.hooks.Vrel_Display_Modes_Set = [](int32_t, int32_t, int32_t, ModeRecord *) { return 0; };
+    FakeDisplayLibrary &fake = scene.fake;
+    int writesWhenWarned = -1;
+    scene.fake.hooks.Vrel_Display_Modes_Set = [&fake, runsNearRate](int32_t adapter, int32_t display, int32_t count,
+                                                                    ModeRecord *list) {
+        if (!runsNearRate)
+            return 0;
+        const int32_t code = fake.model.Vrel_Display_Modes_Set(adapter, display, count, list);
+        ModeRecord &runs = fake.model.findDisplay(adapter, display)->modes[0];
+        if (runs.width == 1280 && runs.refreshRate == 60.0f)
+            runs.refreshRate = 59.94f;
+        return code;
+    };
+    scene.boxes.whileShown = [&](QMessageBox *) { writesWhenWarned = fake.countOf("Vrel_Display_Modes_Set"); };
 
-    emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, 75);
+    emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, refreshRate);
 
     QCOMPARE(scene.boxes.seen.size(), 1);
     verifyBox(scene.boxes.seen.first(), QMessageBox::Warning, kApplyFailed, QMessageBox::Ok);
-    QCOMPARE(requestedModes(scene.fake), QStringList{QStringLiteral("1280x1024@75")}); // no switch back
+    QCOMPARE(requestedModes(scene.fake), writes);
+    QCOMPARE(writesWhenWarned, int(writes.size())); // switched back before the warning
+    QCOMPARE(runningMode(scene.fake, 0), QStringLiteral("1920x1080@60"));
     QVERIFY(!reportOf(scene.dialog).contains(QLatin1String(kSentinelMonitor)));
 }
 
@@ -474,4 +509,47 @@ void CommandsTest::panelButtonsReachTheDriver()
 }
 
 QTEST_MAIN(CommandsTest)
+/* Another program may write between the writes, never during one; the
+ * keep question, which has no time limit, holds nobody up. */
+void CommandsTest::commandsWriteUnderTheLockOnly()
+{
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    FakeDisplayLibrary &fake = scene.fake;
+    QList<bool> heldAtWrites;
+    fake.hooks.Vrel_Display_Modes_Set = [&](int32_t adapter, int32_t display, int32_t count, ModeRecord *list) {
+        heldAtWrites << fakeLockHeld();
+        return fake.model.Vrel_Display_Modes_Set(adapter, display, count, list);
+    };
+    fake.hooks.Vrel_Display_ModeTimingOverride_Set = [&](int32_t adapter, int32_t display, ModeTimingRecord *record,
+                                                         int32_t force) {
+        heldAtWrites << fakeLockHeld();
+        return fake.model.Vrel_Display_ModeTimingOverride_Set(adapter, display, record, force);
+    };
+    bool heldAtQuestion = true;
+    scene.boxes.whileShown = [&](QMessageBox *) { heldAtQuestion = fakeLockHeld(); };
+    scene.boxes.queue(MessageBoxAnswer::press(QMessageBox::No));
+
+    scene.dialog.addOverride(1600, 900, 60, StandardCvt);
+    scene.dialog.removeOverride(1600, 1200, 60);
+    emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, 75);
+
+    QCOMPARE(heldAtWrites, (QList<bool>{true, true, true, true}));
+    QVERIFY(!heldAtQuestion);
+    QVERIFY(!fakeLockHeld());
+}
+
+void CommandsTest::commandWarnsWhenTheLockIsHeldElsewhere()
+{
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    setFakeLockHolder("drellikctl apply DISPLAY1 1280x1024@60 (process 7)");
+    scene.dialog.addOverride(1600, 900, 60, StandardCvt);
+    setFakeLockHolder("");
+
+    QCOMPARE(scene.boxes.seen.size(), 1);
+    verifyBox(scene.boxes.seen.first(), QMessageBox::Warning, kAddFailed, QMessageBox::Ok);
+    QCOMPARE(scene.fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
+}
+
 #include "CommandsTest.moc"

@@ -168,17 +168,16 @@ TEST_P(CtlApplyOnFake, SwitchesBackOnAnyAnswerButYes)
 using ConsolePlatform::LineWait;
 INSTANTIATE_TEST_SUITE_P(
     Answers, CtlApplyOnFake,
-    testing::Values(
-        AnswerCase{"Yes", LineWait::Line, " YES ", 0, ExitSuccess, 1, "DISPLAY1: kept 1280x1024@60\n"},
-        AnswerCase{"No", LineWait::Line, "no", 0, ExitModeNotKept, 2,
-                   "DISPLAY1: not kept, switched back to 1920x1080@60\n"},
-        AnswerCase{"Empty", LineWait::Line, "", 0, ExitModeNotKept, 2, "switched back to 1920x1080@60"},
-        AnswerCase{"EndOfInput", LineWait::EndOfInput, "", 0, ExitModeNotKept, 2, "switched back"},
-        AnswerCase{"TimedOut", LineWait::TimedOut, "y", 0, ExitModeNotKept, 2, "No answer in time.\n"},
-        AnswerCase{"Interrupted", LineWait::Interrupted, "", kSigInt, 128 + kSigInt, 2,
-                   "Interrupted.\nDISPLAY1: not kept, switched back to 1920x1080@60\n"},
-        // A yes typed as the interrupt came is not a confirmation.
-        AnswerCase{"YesThenInterrupted", LineWait::Line, "y", kSigInt, 128 + kSigInt, 2, "switched back"}),
+    testing::Values(AnswerCase{"Yes", LineWait::Line, " YES ", 0, ExitSuccess, 1, "DISPLAY1: kept 1280x1024@60\n"},
+                    AnswerCase{"No", LineWait::Line, "no", 0, ExitModeNotKept, 2,
+                               "DISPLAY1: not kept, switched back to 1920x1080@60\n"},
+                    AnswerCase{"Empty", LineWait::Line, "", 0, ExitModeNotKept, 2, "switched back to 1920x1080@60"},
+                    AnswerCase{"EndOfInput", LineWait::EndOfInput, "", 0, ExitModeNotKept, 2, "switched back"},
+                    AnswerCase{"TimedOut", LineWait::TimedOut, "y", 0, ExitModeNotKept, 2, "No answer in time.\n"},
+                    AnswerCase{"Interrupted", LineWait::Interrupted, "", kSigInt, 128 + kSigInt, 2,
+                               "Interrupted.\nDISPLAY1: not kept, switched back to 1920x1080@60\n"},
+                    // A yes typed as the interrupt came is not a confirmation.
+                    AnswerCase{"YesThenInterrupted", LineWait::Line, "y", kSigInt, 128 + kSigInt, 2, "switched back"}),
     [](const testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
 
 TEST_F(CtlOnFake, ApplyInterruptedBeforeTheSwitchChangesNothing)
@@ -229,23 +228,22 @@ TEST_P(CtlDisplayNames, MatchExactlyInAnyCaseAndListTheNamesOtherwise)
 {
     const NameCase &c = GetParam();
     EXPECT_EQ(commands.apply(c.typed, {1280, 1024, 60}, nullptr, 15), c.exitCode);
-    EXPECT_NE((c.exitCode == ExitSuccess ? out : err).str().find(c.said), std::string::npos)
-        << out.str() << err.str();
+    EXPECT_NE((c.exitCode == ExitSuccess ? out : err).str().find(c.said), std::string::npos) << out.str() << err.str();
     if (c.exitCode != ExitSuccess) {
         EXPECT_EQ(fake.countOf("Vrel_Display_Modes_Set"), 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, CtlDisplayNames,
-    testing::Values(NameCase{"Short", "DISPLAY2", ExitSuccess, "DISPLAY2: kept"},
-                    NameCase{"LowerCase", "display1", ExitSuccess, "DISPLAY1: kept"},
-                    NameCase{"DeviceName", "\\\\.\\Display1", ExitSuccess, "DISPLAY1: kept"},
-                    NameCase{"Dot", ".", ExitDisplayNotFound,
-                             "No display named \".\"; the displays are DISPLAY1, DISPLAY2.\n"},
-                    NameCase{"Digit", "1", ExitDisplayNotFound, "No display named \"1\""},
-                    NameCase{"Prefix", "DISPLAY", ExitDisplayNotFound, "the displays are DISPLAY1, DISPLAY2"}),
-    [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, CtlDisplayNames,
+                         testing::Values(NameCase{"Short", "DISPLAY2", ExitSuccess, "DISPLAY2: kept"},
+                                         NameCase{"LowerCase", "display1", ExitSuccess, "DISPLAY1: kept"},
+                                         NameCase{"DeviceName", "\\\\.\\Display1", ExitSuccess, "DISPLAY1: kept"},
+                                         NameCase{"Dot", ".", ExitDisplayNotFound,
+                                                  "No display named \".\"; the displays are DISPLAY1, DISPLAY2.\n"},
+                                         NameCase{"Digit", "1", ExitDisplayNotFound, "No display named \"1\""},
+                                         NameCase{"Prefix", "DISPLAY", ExitDisplayNotFound,
+                                                  "the displays are DISPLAY1, DISPLAY2"}),
+                         [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
 
 TEST_F(CtlOnFake, ImportWritesOnlyWhatIsLackingByItsCodeOrTiming)
 {
@@ -306,8 +304,8 @@ TEST_F(CtlOnFake, DryRunAppliesTheRoomRuleToWhatItPlans)
         fake.model.adapters[0].displays[0].overrides.push_back(fakeOverride(900 + i, 700, 60));
     manager.rereadOverrideLists();
     fake.clearLog();
-    const std::string path = writeFile("ctl-room.json", overridesJson(gtfJson(1000) + "," + gtfJson(1001) + ","
-                                                                      + gtfJson(1002)));
+    const std::string path = writeFile("ctl-room.json",
+                                       overridesJson(gtfJson(1000) + "," + gtfJson(1001) + "," + gtfJson(1002)));
     EXPECT_EQ(commands.importFrom(path, true), ExitCommandFailed);
     EXPECT_EQ(fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
     EXPECT_EQ(out.str(),
@@ -328,7 +326,8 @@ TEST_F(CtlOnFake, ImportReadsStandardInputForADash)
 
 TEST_F(CtlOnFake, SyntaxErrorsAreNamedByLineAndColumn)
 {
-    const std::string path = writeFile("ctl-syntax.json", "{\n  \"format\": \"drellikctl-overrides\",\n  \"version\": ,\n}");
+    const std::string path = writeFile("ctl-syntax.json",
+                                       "{\n  \"format\": \"drellikctl-overrides\",\n  \"version\": ,\n}");
     EXPECT_EQ(commands.importFrom(path, false), ExitBadFile);
     EXPECT_EQ(err.str().rfind(path + ": line 3, column 14: not valid JSON (", 0), 0u) << err.str();
 }
@@ -360,6 +359,8 @@ TEST_P(CtlUnwritableExport, SaysWhyAndExitsFive)
 INSTANTIATE_TEST_SUITE_P(Paths, CtlUnwritableExport,
                          testing::Values(UnwritableCase{"MissingFolder", "no-such-folder/overrides.json"},
                                          UnwritableCase{"Folder", "."}),
-                         [](const testing::TestParamInfo<UnwritableCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<UnwritableCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -12,7 +12,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <regex>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
 
 #ifdef _WIN32
 #include "VrelInterface.h"
@@ -76,6 +85,14 @@ protected:
         const CtlResult result = CtlProcess::run(VRELSIM_PROGRAM, {"show"}, machine);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return result.out;
+    }
+    /* The displays as the driver shows them, without the state file's line
+     * (which says whether the file has been written yet). */
+    std::string shownDisplays()
+    {
+        const std::string text = shown();
+        const std::size_t lineEnd = text.find('\n');
+        return lineEnd == std::string::npos ? text : text.substr(lineEnd + 1);
     }
     /* Every display's overrides, as `list --json` gives them. */
     nlohmann::json overridesOf()
@@ -168,19 +185,40 @@ class CtlCommandFailure : public CtlEndToEnd, public testing::WithParamInterface
 
 TEST_P(CtlCommandFailure, ExitsWithItsCodeAndChangesNothing)
 {
-    const std::string before = shown();
+    const std::string before = shownDisplays();
     const CtlResult result = ctl(GetParam().arguments);
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.out << result.err;
-    EXPECT_NE(result.err.find(GetParam().err), std::string::npos) << result.err;
-    EXPECT_EQ(shown(), before);
+    EXPECT_NE((result.err + result.out).find(GetParam().err), std::string::npos) << result.out << result.err;
+    EXPECT_EQ(shownDisplays(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CtlCommandFailure,
-    testing::Values(FailedCommand{{"add", "1000x700@61", "--standard", "dmt"}, 1, "Could not add video mode!\n"},
-                    FailedCommand{{"apply", "DISPLAY7", "1280x1024@60"}, 3, "No display named DISPLAY7.\n"},
-                    FailedCommand{{"apply", "DISPLAY1", "3840x2160@60", "--yes"}, 1, "Could not apply video mode!\n"},
-                    FailedCommand{{"add", "1280x720"}, 2, "WxH@R"}, FailedCommand{{"frobnicate"}, 2, ""}));
+    testing::Values(
+        FailedCommand{{"add", "1000x700@61", "--standard", "dmt"}, 1, "Could not add video mode!\n"},
+        FailedCommand{{"apply", "DISPLAY7", "1280x1024@60"}, 3, "No display named \"DISPLAY7\"; the displays are "},
+        FailedCommand{{"apply", ".", "1280x1024@60"}, 3, "No display named \".\"; the displays are "},
+        FailedCommand{{"apply", "DISPLAY1", "3840x2160@60", "--yes"}, 1, "Could not apply video mode!\n"},
+        FailedCommand{{"remove", "1600x900@60"}, 6, "1600x900@60: held by no display\n"},
+        FailedCommand{{"add", "1280x720"}, 2, "\"1280x720\": no \"@\" before the refresh rate"},
+        FailedCommand{{"add", "0x0@0"}, 2, "\"0x0@0\": the width 0 is outside 1 to 3840"},
+        FailedCommand{{"add", "1600x900@6O"}, 2, "the refresh rate \"6O\" is not a whole number"},
+        FailedCommand{{"add", "1600x900@60", "--standard", "vesa"}, 2, "vesa"},
+        FailedCommand{
+            {"export", "no-such-folder/overrides.json"}, 5, "no-such-folder/overrides.json: cannot be written: "},
+        FailedCommand{{"frobnicate"}, 2, ""}));
+
+/* Spellings an operator types and a script copies from the list. */
+TEST_F(CtlEndToEnd, HarmlessSpellingsOfAModeAreTaken)
+{
+    for (const char *mode : {"1280X720@60", "1280x720@60Hz", "1280x720@60 Hz"}) {
+        const CtlResult added = ctl({"add", mode, "--standard", "CVT"});
+        EXPECT_EQ(added.exitCode, 0) << mode << "\n" << added.err;
+        const CtlResult removed = ctl({"remove", mode});
+        EXPECT_EQ(removed.exitCode, 0) << mode << "\n" << removed.err;
+        EXPECT_NE(removed.out.find("DISPLAY1: removed\n"), std::string::npos) << removed.out;
+    }
+}
 
 /* The keep question, answered through the pipe once it has been read. */
 struct Answer {
@@ -196,8 +234,9 @@ class CtlApplyAnswer : public CtlEndToEnd, public testing::WithParamInterface<An
 TEST_P(CtlApplyAnswer, KeepsOnlyOnYes)
 {
     const Answer &answer = GetParam();
-    CtlProcess process(DRELLIKCTL_PROGRAM, {"apply", "DISPLAY1", "1280x1024@60", "--timeout", "1"}, machine);
-    ASSERT_TRUE(process.waitForOutput("Keep this mode? [y/N] "));
+    CtlProcess process(DRELLIKCTL_PROGRAM, {"apply", "display1", "1280x1024@60", "--timeout", "1"}, machine);
+    ASSERT_TRUE(process.waitForOutput(std::string("Keep 1280x1024@60 on DISPLAY1? Switching back to ")
+                                      + kMachine.runningMode + " in 1 s [y/N] "));
     // The question is asked while the new mode runs.
     EXPECT_NE(shown().find(runningText("1280x1024@60")), std::string::npos);
     if (answer.input)
@@ -211,6 +250,9 @@ TEST_P(CtlApplyAnswer, KeepsOnlyOnYes)
     EXPECT_EQ(result.out.find("No answer in time.") != std::string::npos, unanswered) << result.out;
     const std::string runs = runningText(answer.kept ? "1280x1024@60" : kMachine.runningMode);
     EXPECT_NE(shown().find(runs), std::string::npos) << runs << "\n" << shown();
+    const std::string said = answer.kept ? "DISPLAY1: kept 1280x1024@60\n"
+                                         : std::string("DISPLAY1: not kept, switched back to ") + kMachine.runningMode;
+    EXPECT_NE(result.out.find(said), std::string::npos) << result.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CtlApplyAnswer,
@@ -324,7 +366,7 @@ TEST_F(CtlEndToEnd, ExportedOverridesImportOntoAnotherMachine)
 
     const CtlResult dryRun = ctl({"import", file, "--dry-run"});
     EXPECT_EQ(dryRun.exitCode, 0) << dryRun.err;
-    EXPECT_NE(dryRun.out.find("1024x768@75 dmt: would add, lacking on " + joined(kMachine.displays)), std::string::npos)
+    EXPECT_NE(dryRun.out.find("1024x768@75 dmt: would add to " + joined(kMachine.displays)), std::string::npos)
         << dryRun.out;
     EXPECT_EQ(shown(), secondBefore);
 
@@ -353,7 +395,8 @@ TEST_P(CtlBadImport, IsRefusedNamingThePlaceAndWritesNothing)
     const std::string file = dir.write("bad.json", GetParam().text);
     const CtlResult result = ctl({"import", file});
     EXPECT_EQ(result.exitCode, 5);
-    EXPECT_EQ(result.err, file + ": " + GetParam().message + "\n");
+    // The syntax error's own words are the JSON library's: its start only.
+    EXPECT_EQ(result.err.rfind(file + ": " + GetParam().message, 0), 0u) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(shown(), before);
 }
@@ -363,7 +406,8 @@ TEST_P(CtlBadImport, IsRefusedNamingThePlaceAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Files, CtlBadImport,
     testing::Values(
-        BadFile{"NotJson", "{\"format\": ", "/: not valid JSON"},
+        BadFile{"NotJson", "{\"format\": \n\"x\" ",
+                "line 2, column 5: not valid JSON (unexpected end of input"},
         BadFile{"OtherFormat", R"({"format": "other", "version": 1, "displays": []})",
                 "/format: must be \"drellikctl-overrides\""},
         BadFile{"UnknownVersion", R"({"format": "drellikctl-overrides", "version": 2, "displays": []})",
@@ -388,5 +432,165 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"MissingMember", R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"overrides": []}]})",
                 "/displays/0/name: is missing"}),
     [](const testing::TestParamInfo<BadFile> &info) { return std::string(info.param.name); });
+
+TEST_F(CtlEndToEnd, ASecondWriterIsRefusedWhileApplyAwaitsItsAnswerNamingIt)
+{
+    CtlProcess first(DRELLIKCTL_PROGRAM, {"apply", "DISPLAY1", "1280x1024@60", "--timeout", "600"}, machine);
+    ASSERT_TRUE(first.waitForOutput("[y/N] "));
+    const std::string during = shown();
+    for (const std::vector<std::string> &second :
+         {std::vector<std::string>{"apply", "DISPLAY1", "1280x1024@60", "--yes", "--wait", "0"},
+          std::vector<std::string>{"add", "1280x720@60", "--wait", "0"}}) {
+        const CtlResult refused = ctl(second);
+        EXPECT_EQ(refused.exitCode, 7) << refused.out << refused.err;
+        EXPECT_NE(refused.err.find("being changed by drellikctl apply DISPLAY1 1280x1024@60 --timeout 600 (process "),
+                  std::string::npos)
+            << refused.err;
+    }
+    EXPECT_EQ(shown(), during);
+    // Reading is never held up.
+    EXPECT_EQ(ctl({"list"}).exitCode, 0);
+    first.write("n\n");
+    EXPECT_EQ(first.finish().exitCode, 4);
+    EXPECT_EQ(ctl({"add", "1280x720@60", "--standard", "cvt", "--wait", "0"}).exitCode, 0);
+}
+
+/* Each writer waits its turn: the room rule holds and every report is true. */
+TEST_F(CtlEndToEnd, ParallelWritersLeaveTheDriverAsTheirReportsSay)
+{
+#ifdef _WIN32
+    const int writers = 6; // each a Wine process start
+#else
+    const int writers = 20;
+#endif
+    const int before = int(overridesOf()["DISPLAY1"].size());
+    std::vector<std::unique_ptr<CtlProcess>> processes;
+    for (int i = 0; i < writers; ++i)
+        processes.push_back(
+            std::make_unique<CtlProcess>(DRELLIKCTL_PROGRAM,
+                                         std::vector<std::string>{"add", std::to_string(800 + 8 * i) + "x600@60",
+                                                                  "--standard", "gtf", "--wait", "3600"},
+                                         machine));
+    int written = 0;
+    for (auto &process : processes) {
+        const CtlResult result = process->finish();
+        EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << result.out << result.err;
+        written += occurrences(result.out, "DISPLAY1: written");
+        EXPECT_EQ(occurrences(result.out, "refused by the driver"), 0) << result.out;
+    }
+    // DISPLAY1 takes overrides until it holds nine; the rest are skipped
+    // for want of room, and said so.
+    EXPECT_EQ(int(overridesOf()["DISPLAY1"].size()), before + written);
+    EXPECT_EQ(written, std::min(writers, 9 - before));
+}
+
+#ifndef _WIN32
+
+/* A display that runs 59.94 Hz whenever it is asked for 60. */
+TEST_F(CtlEndToEnd, ASwitchThatDoesNotVerifyIsSwitchedBack)
+{
+    machine["TARNIX_VREL_SIM_CONFIG"] = DRELLIK_EXAMPLE_DIR "/refresh-read-back.json";
+    const CtlResult result = ctl({"apply", "DISPLAY1", "1280x1024@60", "--yes"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "DISPLAY1: ran 1280x1024@59.94 instead of 1280x1024@60, switched back to 1920x1200@60\n");
+    EXPECT_EQ(result.err, "Could not apply video mode!\n");
+    EXPECT_NE(shown().find("Current mode: 1920x1200@"), std::string::npos) << shown();
+}
+
+struct InterruptCase {
+    const char *name;
+    int signal;
+};
+
+class CtlApplyInterrupted : public CtlEndToEnd, public testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(CtlApplyInterrupted, SwitchesBackAndExitsWithTheSignalsStatus)
+{
+    CtlProcess process(DRELLIKCTL_PROGRAM, {"apply", "DISPLAY1", "1280x1024@60", "--timeout", "600"}, machine);
+    ASSERT_TRUE(process.waitForOutput("[y/N] "));
+    process.sendSignal(GetParam().signal);
+    const CtlResult result = process.finish();
+    EXPECT_EQ(result.exitCode, 128 + GetParam().signal) << result.out << result.err;
+    EXPECT_NE(result.out.find("Interrupted.\nDISPLAY1: not kept, switched back to 1920x1200@60\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(shown().find(runningText(kMachine.runningMode)), std::string::npos) << shown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CtlApplyInterrupted,
+                         testing::Values(InterruptCase{"Interrupt", SIGINT}, InterruptCase{"Terminate", SIGTERM},
+                                         InterruptCase{"HangUp", SIGHUP}),
+                         [](const testing::TestParamInfo<InterruptCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+/* The system releases the lock of a process that dies, however it dies. */
+TEST_F(CtlEndToEnd, TheLockOfAKilledHolderIsReleased)
+{
+    CtlProcess holder(DRELLIKCTL_PROGRAM, {"apply", "DISPLAY1", "1280x1024@60", "--timeout", "600"}, machine);
+    ASSERT_TRUE(holder.waitForOutput("[y/N] "));
+    holder.sendSignal(SIGKILL);
+    EXPECT_EQ(holder.finish().killedBy, SIGKILL);
+    const CtlResult next = ctl({"add", "1280x720@60", "--standard", "cvt", "--wait", "0"});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+}
+
+/* The file size limit makes the write fail (ignored SIGXFSZ) or kills
+ * the writer in the middle of it (the signal's default): the same moment
+ * every time, with no clock involved. */
+class FileSizeLimit {
+public:
+    FileSizeLimit(rlim_t bytes, bool killWriter)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = ::signal(SIGXFSZ, killWriter ? SIG_DFL : SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+struct ExportFault {
+    const char *name;
+    bool killWriter;
+};
+
+class CtlExportFault : public CtlEndToEnd, public testing::WithParamInterface<ExportFault> {};
+
+TEST_P(CtlExportFault, LeavesTheEarlierFileAsItWas)
+{
+    const std::string earlier = "{\"an earlier export\": true}\n";
+    const std::string file = dir.write("overrides.json", earlier);
+    std::unique_ptr<CtlProcess> writer;
+    {
+        // Only for the start of the child, which inherits it.
+        const FileSizeLimit limit(16, GetParam().killWriter);
+        writer = std::make_unique<CtlProcess>(DRELLIKCTL_PROGRAM, std::vector<std::string>{"export", file}, machine);
+    }
+    const CtlResult result = writer->finish();
+    if (GetParam().killWriter) {
+        EXPECT_EQ(result.killedBy, SIGXFSZ);
+    } else {
+        EXPECT_EQ(result.exitCode, 5);
+        EXPECT_EQ(result.err.rfind(file + ": cannot be written: ", 0), 0u) << result.err;
+    }
+    std::ifstream read(file, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, earlier);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CtlExportFault,
+                         testing::Values(ExportFault{"WriteFails", false}, ExportFault{"WriterKilled", true}),
+                         [](const testing::TestParamInfo<ExportFault> &info) { return std::string(info.param.name); });
+
+#endif
 
 } // namespace

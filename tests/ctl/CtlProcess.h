@@ -19,6 +19,7 @@
 /* What the process wrote, with lines ended by "\n" on every platform. */
 struct CtlResult {
     int exitCode = -1; /* -1: did not end normally */
+    int killedBy = 0;  /* POSIX: the signal that ended it */
     std::string out;
     std::string err;
 };
@@ -39,6 +40,10 @@ public:
     /* Reads standard output until it holds text; false when the output
      * ends first. */
     bool waitForOutput(const std::string &text);
+#ifndef _WIN32
+    /* Sends the process a signal, as a terminal or a session would. */
+    void sendSignal(int signal);
+#endif
     /* Reads both streams to their end and waits for the process to end. */
     CtlResult finish();
 

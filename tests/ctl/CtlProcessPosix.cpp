@@ -127,6 +127,12 @@ bool CtlProcess::waitForOutput(const std::string &text)
     return true;
 }
 
+void CtlProcess::sendSignal(int signal)
+{
+    if (child->pid > 0)
+        ::kill(child->pid, signal);
+}
+
 CtlResult CtlProcess::finish()
 {
     CtlResult result;
@@ -135,6 +141,7 @@ CtlResult CtlProcess::finish()
         int status = 0;
         while (::waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {}
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.killedBy = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         child->pid = -1;
     }
     closeInput();
