@@ -42,7 +42,7 @@ constexpr ExitCodeMeaning kExitCodes[] = {
      "The driver took the command on no display, or the mode switch failed (the display was "
      "switched back)."},
     {ExitUsage, "Bad command line."},
-    {ExitDisplayNotFound, "No display of that name; the names there are are listed."},
+    {ExitDisplayNotFound, "No display of that name (the names of the displays there are listed)."},
     {ExitModeNotKept, "apply: the mode was not kept and the display was switched back."},
     {ExitBadFile,
      "import: the file was refused and nothing was written; export: the file could not be written, and "
