@@ -1,0 +1,40 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * The formula behind each computed standard, for computeTiming. Each one
+ * takes a request computeTiming has already checked for sane sizes and
+ * rates, and returns the timing or why the formula has none.
+ */
+#ifndef DRELLIK_TIMING_FORMULAS_H
+#define DRELLIK_TIMING_FORMULAS_H
+
+#include "TimingStandard.h"
+
+namespace DisplayTiming {
+
+/* CVT with normal blanking, as X.org's libxcvt computes it. */
+TimingResult cvtFormula(int width, int height, double refreshRate, bool interlaced);
+
+enum class ReducedBlanking { Version1, Version2 };
+
+/* CVT 1.2 reduced blanking, v1 or v2; video-optimized is v2's clock for
+ * rate x 1000/1001. */
+TimingResult reducedBlankingFormula(ReducedBlanking version, int width, int height, double refreshRate,
+                                    bool videoOptimized);
+
+/* GTF with the VESA default parameters. */
+TimingResult gtfFormula(int width, int height, double refreshRate);
+
+/* CVT's vertical sync width, which tells the aspect ratio to a monitor:
+ * 4 lines for 4:3, 5 for 16:9, 6 for 16:10, 7 for 5:4 and 15:9, 10 for
+ * any other. The same rule as libxcvt's, so that both CVT blankings give a
+ * mode the same width. */
+int cvtAspectSyncLines(int width, int height);
+
+TimingResult timingError(const std::string &message);
+
+/* The result for a computed timing: refused when it is not usable. */
+TimingResult checkedTiming(const Timing &timing);
+
+} // namespace DisplayTiming
+
+#endif

@@ -1,0 +1,51 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * The timing a standard gives for a width, height and refresh rate: CVT
+ * with normal blanking, CVT reduced blanking v1 and v2 (and v2's
+ * video-optimized variant), GTF with its default parameters, and the
+ * VESA DMT table.
+ */
+#ifndef DRELLIK_TIMING_TIMINGSTANDARD_H
+#define DRELLIK_TIMING_TIMINGSTANDARD_H
+
+#include "Timing.h"
+
+#include <string>
+
+namespace DisplayTiming {
+
+enum class Standard { Cvt, CvtReducedBlanking, CvtReducedBlanking2, Gtf, Dmt };
+
+struct TimingOptions {
+    /* Reduced blanking v2 only: the clock for rate x 1000/1001 (59.94 Hz
+     * for 60). */
+    bool videoOptimized = false;
+    /* CVT with normal blanking only. The rate is then the frame rate, as
+     * the program writes it: 1920x1080 at 30 is 1080i with 60 fields. */
+    bool interlaced = false;
+};
+
+struct TimingResult {
+    bool ok = false;
+    Timing timing;
+    /* Why there is no timing, when ok is false. */
+    std::string error;
+};
+
+/* The refresh rates the formulas serve; far outside them they give
+ * negative porches or absurd clocks. */
+constexpr double kMinFormulaRefreshRate = 20.0;
+constexpr double kMaxFormulaRefreshRate = 360.0;
+
+/* The timing the standard gives. DMT knows modes by whole rates (60 for
+ * 59.94 Hz) and, where it has both, gives the normal-blanking mode. */
+TimingResult computeTiming(Standard standard, int width, int height, double refreshRate,
+                           const TimingOptions &options = TimingOptions());
+
+/* The names "cvt", "cvt-rb", "cvt-rb2", "gtf" and "dmt", both ways. */
+const char *standardName(Standard standard);
+bool standardFromName(const std::string &name, Standard &standard);
+
+} // namespace DisplayTiming
+
+#endif
