@@ -24,7 +24,7 @@ struct CvtModeInfo {
 
 } // namespace
 
-TimingResult cvtFormula(int width, int height, double refreshRate, bool interlaced)
+TimingResult cvtFormula(int width, int height, double refreshRate)
 {
 #ifdef DRELLIK_TIMING_NO_CVT
     /* Built where libxcvt does not exist (a Windows cross build without
@@ -32,11 +32,10 @@ TimingResult cvtFormula(int width, int height, double refreshRate, bool interlac
     (void)width;
     (void)height;
     (void)refreshRate;
-    (void)interlaced;
     return timingError("this build computes no CVT timings (built without libxcvt)");
 #else
     CvtModeInfo mode;
-    mode.info = libxcvt_gen_mode_info(width, height, float(refreshRate), false, interlaced);
+    mode.info = libxcvt_gen_mode_info(width, height, float(refreshRate), false, false);
     if (!mode.info || mode.info->dot_clock == 0)
         return timingError("the CVT formula gives no timing for this mode");
     /* libxcvt works out the 8 % sync width in floating point and can
@@ -57,7 +56,6 @@ TimingResult cvtFormula(int width, int height, double refreshRate, bool interlac
     timing.hSyncPolarity = SyncPolarity::Negative;
     timing.vSyncPolarity = SyncPolarity::Positive;
     timing.pixelClockHz = uint64_t(mode.info->dot_clock) * 1000;
-    timing.interlaced = interlaced;
     return checkedTiming(timing);
 #endif
 }

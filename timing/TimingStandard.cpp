@@ -48,9 +48,6 @@ std::string optionProblem(Standard standard, const TimingOptions &options)
 {
     if (options.videoOptimized && standard != Standard::CvtReducedBlanking2)
         return "only reduced blanking v2 has a video-optimized timing";
-    if (options.interlaced && standard != Standard::Cvt)
-        return std::string("interlaced timings are computed for CVT with normal blanking only, not for ")
-            + standardName(standard);
     return std::string();
 }
 
@@ -80,7 +77,7 @@ TimingResult computeTiming(Standard standard, int width, int height, double refr
         return timingError(problem);
     switch (standard) {
     case Standard::Cvt:
-        return cvtFormula(width, height, refreshRate, options.interlaced);
+        return cvtFormula(width, height, refreshRate);
     case Standard::CvtReducedBlanking:
         return reducedBlankingFormula(ReducedBlanking::Version1, width, height, refreshRate, false);
     case Standard::CvtReducedBlanking2:
@@ -115,15 +112,15 @@ bool standardFromName(const std::string &name, Standard &standard)
 
 int cvtAspectSyncLines(int width, int height)
 {
-    if (height % 3 == 0 && height * 4 / 3 == width)
+    if (height * 4 / 3 == width)
         return 4;
-    if (height % 9 == 0 && height * 16 / 9 == width)
+    if (height * 16 / 9 == width)
         return 5;
-    if (height % 10 == 0 && height * 16 / 10 == width)
+    if (height * 16 / 10 == width)
         return 6;
     if (height % 4 == 0 && height * 5 / 4 == width)
         return 7;
-    if (height % 9 == 0 && height * 15 / 9 == width)
+    if (height * 15 / 9 == width)
         return 7;
     return 10;
 }

@@ -20,9 +20,6 @@ struct TimingOptions {
     /* Reduced blanking v2 only: the clock for rate x 1000/1001 (59.94 Hz
      * for 60). */
     bool videoOptimized = false;
-    /* CVT with normal blanking only. The rate is then the frame rate, as
-     * the program writes it: 1920x1080 at 30 is 1080i with 60 fields. */
-    bool interlaced = false;
 };
 
 struct TimingResult {
