@@ -7,6 +7,7 @@
 #include "ReferenceTiming.h"
 #include "SimBuiltInTopology.h"
 #include "SimDriver.h"
+#include "VrelRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,41 @@ TEST_F(DriverRules, RecordsCarryTheConfiguredDisplays)
     ASSERT_EQ(driver->adapterRecords(adapters.data(), int32_t(3 * sizeof(AdapterRecord))), SimOk);
     EXPECT_STREQ(adapters[1].deviceName, "\\\\.\\DISPLAY2");
     EXPECT_EQ(adapters[2].adapterIndex, 2);
+}
+
+TEST(ConfigOverrides, DetailedOverridesAreListedAsTheProgramWritesThem)
+{
+    /* 1080i and 1080p with the same totals: the program names the
+     * interlaced one by its frame rate. */
+    const char *const text = R"({"adapters": [{"name": "a", "deviceName": "x", "displays": [{
+        "currentMode": {"width": 1920, "height": 1080, "refreshRate": 60},
+        "overrides": [
+            {"standard": "detailed", "timing": {"hTotal": 2200, "hDisplay": 1920, "hSyncStart": 2008,
+             "hSyncWidth": 44, "vTotal": 1125, "vDisplay": 1080, "vSyncStart": 1084, "vSyncWidth": 10,
+             "pixelClockKHz": 74250, "interlaced": true}},
+            {"standard": "detailed", "timing": {"hTotal": 2200, "hDisplay": 1920, "hSyncStart": 2008,
+             "hSyncWidth": 44, "vTotal": 1125, "vDisplay": 1080, "vSyncStart": 1084, "vSyncWidth": 5,
+             "pixelClockKHz": 148500}}]}]}]})";
+    SimTopology topology;
+    std::string error;
+    ASSERT_TRUE(parseTopology(text, topology, error)) << error;
+    SimDriver driver(topology);
+    ASSERT_TRUE(driver.resetState(error)) << error;
+    std::vector<ModeTimingRecord> list;
+    ASSERT_EQ(driver.overrides(0, 0, list), SimOk);
+    ASSERT_EQ(list.size(), 2u);
+
+    const VideoTiming written[] = {{2200, 1920, 2008, 44, 1125, 1080, 1084, 10, 74250, true},
+                                   {2200, 1920, 2008, 44, 1125, 1080, 1084, 5, 148500, false}};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        ModeTimingRecord programs{};
+        ASSERT_TRUE(buildDetailedOverride(written[i], programs));
+        EXPECT_EQ(list[i].refreshRate, programs.refreshRate);
+        EXPECT_EQ(std::memcmp(&list[i], &programs, sizeof programs), 0);
+    }
+    EXPECT_EQ(list[0].refreshRate, 30);
+    EXPECT_EQ(list[1].refreshRate, 60);
 }
 
 struct ConfigError {
