@@ -64,6 +64,14 @@ void expectSameTiming(const Timing &actual, const Timing &expected)
     EXPECT_EQ(actual.interlaced, expected.interlaced);
 }
 
+/* CVT's 1920x1080 at 60 Hz as cvt and edid-decode give it; written out,
+ * so that a build without libxcvt checks modelines all the same. */
+Timing cvt1080p60()
+{
+    return timing(173000000, {1920, 2048, 2248, 2576}, {1080, 1083, 1088, 1120}, SyncPolarity::Negative,
+                  SyncPolarity::Positive);
+}
+
 struct ValidLine {
     const char *what;
     const char *text;
@@ -80,7 +88,7 @@ TEST(Modeline, ReadsWhatTheToolsAndConfigurationFilesHold)
         {"cvt 1920 1080 60, its whole output",
          "# 1920x1080 59.96 Hz (CVT 2.07M9) hsync: 67.16 kHz; pclk: 173.00 MHz\n"
          "Modeline \"1920x1080_60.00\"  173.00  1920 2048 2248 2576  1080 1083 1088 1120 -hsync +vsync\n",
-         computed(Standard::Cvt, 1920, 1080, 60),
+         cvt1080p60(),
          "1920x1080_60.00",
          {"the sync polarities (-hsync +vsync) are dropped: the driver's record has none"}},
         {"cvt -r 2560 1440 120 (libxcvt's older reduced blanking)",
@@ -200,7 +208,7 @@ TEST(Modeline, WrittenLinesReadBack)
 {
     EXPECT_EQ(DisplayTiming::formatModeline(computed(Standard::CvtReducedBlanking2, 3840, 2160, 60), "3840x2160_60.00"),
               "Modeline \"3840x2160_60.00\" 522.614  3840 3848 3880 3920  2160 2208 2216 2222 +HSync -VSync");
-    EXPECT_EQ(DisplayTiming::formatModeline(computed(Standard::Cvt, 1920, 1080, 60), "1920x1080_60.00"),
+    EXPECT_EQ(DisplayTiming::formatModeline(cvt1080p60(), "1920x1080_60.00"),
               "Modeline \"1920x1080_60.00\" 173.00  1920 2048 2248 2576  1080 1083 1088 1120 -HSync +VSync");
     /* As the record gives it back: no polarities. */
     Timing interlaced = timing(74250000, {1920, 2008, 2052, 2200}, {1080, 1084, 1094, 1125}, SyncPolarity::Unspecified,
@@ -209,7 +217,7 @@ TEST(Modeline, WrittenLinesReadBack)
               "Modeline \"1080i\" 74.25  1920 2008 2052 2200  1080 1084 1094 1125 Interlace");
 
     const Timing timings[] = {
-        computed(Standard::Cvt, 2560, 1440, 60),
+        cvt1080p60(),
         computed(Standard::CvtReducedBlanking, 2560, 1440, 120),
         computed(Standard::CvtReducedBlanking2, 3840, 2160, 24, true),
         computed(Standard::Gtf, 1366, 768, 60),

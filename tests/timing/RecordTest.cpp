@@ -51,7 +51,19 @@ TEST(RecordClock, RoundsHalfUpToTenKilohertzAndStopsAtSixteenBits)
 
 TEST(RecordFit, NamesTheNumbersOfWhatDoesNotFit)
 {
-    const DisplayTiming::RecordFit cvt = DisplayTiming::checkRecordFit(computed(Standard::Cvt, 3840, 2160, 60));
+    /* CVT's 3840x2160 at 60 Hz, written out so that a build without
+     * libxcvt checks it too (StandardReferenceTest checks the formula). */
+    Timing cvt4k = computed(Standard::Dmt, 1920, 1080, 60);
+    cvt4k.hDisplay = 3840;
+    cvt4k.hSyncStart = 4152;
+    cvt4k.hSyncWidth = 424;
+    cvt4k.hTotal = 5312;
+    cvt4k.vDisplay = 2160;
+    cvt4k.vSyncStart = 2163;
+    cvt4k.vSyncWidth = 5;
+    cvt4k.vTotal = 2237;
+    cvt4k.pixelClockHz = 712750000;
+    const DisplayTiming::RecordFit cvt = DisplayTiming::checkRecordFit(cvt4k);
     EXPECT_FALSE(cvt.fits);
     EXPECT_EQ(cvt.message, "needs 712.75 MHz; the driver's record holds at most 655.35 MHz");
     EXPECT_TRUE(DisplayTiming::checkRecordFit(computed(Standard::CvtReducedBlanking, 3840, 2160, 60)).fits);

@@ -8,6 +8,7 @@
 #include "SimBuiltInTopology.h"
 #include "SimDriver.h"
 #include "VrelRecords.h"
+#include "timing/TimingStandard.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,61 @@ TEST(ConfigOverrides, DetailedOverridesAreListedAsTheProgramWritesThem)
     }
     EXPECT_EQ(list[0].refreshRate, 30);
     EXPECT_EQ(list[1].refreshRate, 60);
+}
+
+TEST(ExampleTopologies, FourKMonitorTakesTheModernModesWithSomeStandard)
+{
+    SimTopology topology;
+    std::string error;
+    std::ifstream file(std::string(VRELSIM_EXAMPLE_DIR) + "/4k-monitor.json");
+    std::ostringstream text;
+    text << file.rdbuf();
+    ASSERT_TRUE(parseTopology(text.str(), topology, error)) << error;
+
+    /* The first standard, in this order, whose override the driver keeps:
+     * by standard code, then reduced blanking v1 and v2 computed by the
+     * timing library and written as detailed timings. */
+    const auto acceptedBy = [&](int width, int height, int rate) -> std::string {
+        for (int32_t code : {int32_t(StandardCvt), int32_t(StandardGtf), int32_t(StandardDmt)}) {
+            SimDriver driver(topology);
+            EXPECT_TRUE(driver.resetState(error)) << error;
+            if (driver.setOverride(0, 0, standardOverrideRecord(code, width, height, rate)) == SimOk)
+                return "code " + std::to_string(code);
+        }
+        for (auto standard :
+             {DisplayTiming::Standard::CvtReducedBlanking, DisplayTiming::Standard::CvtReducedBlanking2}) {
+            const DisplayTiming::TimingResult computed = DisplayTiming::computeTiming(standard, width, height, rate);
+            if (!computed.ok)
+                continue;
+            const DisplayTiming::Timing &t = computed.timing;
+            const VideoTiming timing{int16_t(t.hTotal),
+                                     int16_t(t.hDisplay),
+                                     int16_t(t.hSyncStart),
+                                     int16_t(t.hSyncWidth),
+                                     int16_t(t.vTotal),
+                                     int16_t(t.vDisplay),
+                                     int16_t(t.vSyncStart),
+                                     int16_t(t.vSyncWidth),
+                                     uint32_t(t.pixelClockHz / 1000),
+                                     false};
+            ModeTimingRecord record{};
+            SimDriver driver(topology);
+            EXPECT_TRUE(driver.resetState(error)) << error;
+            if (buildDetailedOverride(timing, record) && driver.setOverride(0, 0, record) == SimOk)
+                return DisplayTiming::standardName(standard);
+        }
+        return "none";
+    };
+    /* CVT where its clock stays within 600 MHz; 4K at 60 needs 712.75. */
+    EXPECT_EQ(acceptedBy(3840, 2160, 30), "code 1");
+    EXPECT_EQ(acceptedBy(3840, 2160, 50), "code 1");
+    EXPECT_EQ(acceptedBy(3840, 2160, 60), "cvt-rb");
+    EXPECT_EQ(acceptedBy(2560, 1440, 120), "cvt-rb");
+    EXPECT_EQ(acceptedBy(2560, 1600, 120), "code 4"); /* DMT's reduced-blanking mode */
+    EXPECT_EQ(acceptedBy(3440, 1440, 100), "cvt-rb");
+    EXPECT_EQ(acceptedBy(3840, 1600, 60), "code 1");
+    EXPECT_EQ(acceptedBy(3840, 2400, 60), "cvt-rb");
+    EXPECT_EQ(acceptedBy(1920, 1080, 120), "code 1");
 }
 
 struct ConfigError {
