@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -30,7 +31,10 @@ struct Row {
     bool videoOptimized;
     int width;
     int height;
-    int refreshRate;
+    double refreshRate;
+    /* As the row writes it, for edid-decode's arguments: the Windows
+     * fixture takes the same text from the row. */
+    const char *refreshRateText;
 };
 
 /* Each family's standard and edid-decode's options for it; the Windows
@@ -67,16 +71,18 @@ std::vector<Row> rows()
         const char *family;
         int width;
         int height;
-        int rate;
+        double rate;
+        const char *rateText;
     } kRows[] = {
-#define TIMING_ROW(family, width, height, rate) {#family, width, height, rate},
+#define TIMING_ROW(family, width, height, rate) {#family, width, height, rate, #rate},
 #include "TimingRows.inc"
 #undef TIMING_ROW
     };
     std::vector<Row> result;
     for (const auto &row : kRows) {
         const Family &entry = family(row.family);
-        result.push_back(Row{entry.name, entry.standard, entry.videoOptimized, row.width, row.height, row.rate});
+        result.push_back(
+            Row{entry.name, entry.standard, entry.videoOptimized, row.width, row.height, row.rate, row.rateText});
     }
     return result;
 }
@@ -85,13 +91,25 @@ std::string edidDecodeArguments(const Row &row)
 {
     const Family &entry = family(row.family);
     return std::string(entry.option) + " w=" + std::to_string(row.width) + ",h=" + std::to_string(row.height)
-        + ",fps=" + std::to_string(row.refreshRate) + entry.extra;
+        + ",fps=" + row.refreshRateText + entry.extra;
 }
 
+std::string modeText(const Row &row)
+{
+    return std::to_string(row.width) + "x" + std::to_string(row.height) + "@" + row.refreshRateText;
+}
+
+/* Test names take letters, digits and '_' only. */
 std::string rowName(const testing::TestParamInfo<Row> &info)
 {
-    return std::string(info.param.family) + "_" + std::to_string(info.param.width) + "x"
-        + std::to_string(info.param.height) + "at" + std::to_string(info.param.refreshRate);
+    std::string name = std::string(info.param.family) + "_" + modeText(info.param);
+    for (char &c : name) {
+        if (c == '@')
+            c = 'a';
+        else if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
 }
 
 void PrintTo(const Row &row, std::ostream *out)
@@ -130,8 +148,7 @@ TEST(StandardRows, EveryFamilyHasTwentyModesAndTheModernOnes)
             if (std::string(row.family) != entry.name)
                 continue;
             ++count;
-            modes.insert(std::to_string(row.width) + "x" + std::to_string(row.height) + "@"
-                         + std::to_string(row.refreshRate));
+            modes.insert(modeText(row));
         }
         if (entry.videoOptimized) {
             EXPECT_GE(count, 8);
