@@ -90,6 +90,25 @@ TimingResult computeTiming(Standard standard, int width, int height, double refr
     return timingError("unknown timing standard");
 }
 
+SmallerTiming smallerReducedBlanking(Standard refused, int width, int height, double refreshRate)
+{
+    SmallerTiming smaller;
+    const TimingResult given = computeTiming(refused, width, height, refreshRate);
+    if (!given.ok)
+        return smaller;
+    uint64_t lowest = given.timing.pixelClockHz;
+    for (Standard candidate : {Standard::CvtReducedBlanking, Standard::CvtReducedBlanking2}) {
+        const TimingResult result = computeTiming(candidate, width, height, refreshRate);
+        if (!result.ok || result.timing.pixelClockHz >= lowest || !checkRecordFit(result.timing).fits)
+            continue;
+        lowest = result.timing.pixelClockHz;
+        smaller.found = true;
+        smaller.standard = candidate;
+        smaller.timing = result.timing;
+    }
+    return smaller;
+}
+
 const char *standardName(Standard standard)
 {
     for (const StandardNameEntry &entry : kStandardNames) {

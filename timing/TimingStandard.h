@@ -39,6 +39,17 @@ constexpr double kMaxFormulaRefreshRate = 360.0;
 TimingResult computeTiming(Standard standard, int width, int height, double refreshRate,
                            const TimingOptions &options = TimingOptions());
 
+/* For a mode refused with one standard: the reduced-blanking standard (v1
+ * or v2) with the lowest clock below that standard's, as long as the
+ * driver's record holds it. found is false when there is none, also when
+ * the refused standard gives no timing to compare with. */
+struct SmallerTiming {
+    bool found = false;
+    Standard standard = Standard::CvtReducedBlanking2;
+    Timing timing;
+};
+SmallerTiming smallerReducedBlanking(Standard refused, int width, int height, double refreshRate);
+
 /* The names "cvt", "cvt-rb", "cvt-rb2", "gtf" and "dmt", both ways. */
 const char *standardName(Standard standard);
 bool standardFromName(const std::string &name, Standard &standard);

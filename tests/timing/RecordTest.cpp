@@ -162,3 +162,37 @@ TEST(Standards, NamesReadBack)
     EXPECT_FALSE(DisplayTiming::standardFromName("CVT", unused));
     EXPECT_FALSE(DisplayTiming::standardFromName("rb2", unused));
 }
+
+TEST(Standards, SuggestTheReducedBlankingWithTheSmallestClock)
+{
+    const struct {
+        Standard refused;
+        int width;
+        int height;
+        int rate;
+        bool found;
+        Standard suggested;
+        uint64_t clockHz;
+    } cases[] = {
+        {Standard::Gtf, 3840, 2160, 60, true, Standard::CvtReducedBlanking2, 522614000},
+        {Standard::Dmt, 1920, 1080, 60, true, Standard::CvtReducedBlanking2, 133320000},
+        {Standard::CvtReducedBlanking, 2560, 1440, 120, true, Standard::CvtReducedBlanking2, 483120000},
+        /* Nothing smaller than v2; nothing to compare with where DMT has
+         * no mode. */
+        {Standard::CvtReducedBlanking2, 3840, 2160, 60, false, Standard::CvtReducedBlanking2, 0},
+        {Standard::Dmt, 3840, 2160, 60, false, Standard::CvtReducedBlanking2, 0},
+        /* Smaller, but still beyond the record. */
+        {Standard::Gtf, 7680, 4320, 60, false, Standard::CvtReducedBlanking2, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(DisplayTiming::standardName(c.refused)) + " " + std::to_string(c.width) + "x"
+                     + std::to_string(c.height));
+        const DisplayTiming::SmallerTiming smaller = DisplayTiming::smallerReducedBlanking(c.refused, c.width, c.height,
+                                                                                           c.rate);
+        EXPECT_EQ(smaller.found, c.found);
+        if (!c.found)
+            continue;
+        EXPECT_EQ(smaller.standard, c.suggested);
+        EXPECT_EQ(smaller.timing.pixelClockHz, c.clockHz);
+    }
+}
