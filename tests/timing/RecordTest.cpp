@@ -6,6 +6,8 @@
  */
 #include "timing/TimingStandard.h"
 
+#include "VrelRecords.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +48,35 @@ TEST(RecordClock, RoundsHalfUpToTenKilohertzAndStopsAtSixteenBits)
         EXPECT_EQ(DisplayTiming::recordClockSteps(withClock(c.clockHz)), c.steps);
         EXPECT_EQ(DisplayTiming::asRecorded(withClock(c.clockHz)).pixelClockHz, c.steps * 10000);
         EXPECT_EQ(DisplayTiming::checkRecordFit(withClock(c.clockHz)).fits, c.fits);
+    }
+}
+
+/* The program builds its records in display/VrelRecords.h; the library's
+ * idea of the record must be the same, clock and limit alike. */
+TEST(RecordClock, IsTheProgramsRecordClock)
+{
+    const Timing base = computed(Standard::Dmt, 1920, 1080, 60);
+    VideoTiming video{int16_t(base.hTotal),
+                      int16_t(base.hDisplay),
+                      int16_t(base.hSyncStart),
+                      int16_t(base.hSyncWidth),
+                      int16_t(base.vTotal),
+                      int16_t(base.vDisplay),
+                      int16_t(base.vSyncStart),
+                      int16_t(base.vSyncWidth),
+                      0,
+                      false};
+    for (uint32_t kHz : {1u, 4u, 5u, 14u, 15u, 25175u, 148500u, 522614u, 655344u, 655345u, 655349u, 655350u, 655354u,
+                         655355u, 700000u}) {
+        SCOPED_TRACE(kHz);
+        video.pixelClock = kHz;
+        ModeTimingRecord record{};
+        const bool programWrites = buildDetailedOverride(video, record);
+        const Timing timing = withClock(uint64_t(kHz) * 1000);
+        EXPECT_EQ(programWrites, DisplayTiming::checkRecordFit(timing).fits);
+        if (programWrites) {
+            EXPECT_EQ(record.detailedTiming.pixelClock, DisplayTiming::recordClockSteps(timing));
+        }
     }
 }
 
