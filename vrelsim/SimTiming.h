@@ -1,13 +1,16 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * Detailed timings as the simulated driver computes and checks them: the
- * CVT, GTF and DMT standard timings of a mode, and the consistency and
- * range checks an override must pass before the driver keeps it.
+ * CVT, GTF and DMT standard timings of a mode (from the timing library),
+ * and the consistency and range checks an override must pass before the
+ * driver keeps it.
  */
 #ifndef VRELSIM_SIMTIMING_H
 #define VRELSIM_SIMTIMING_H
 
 #include "VrelInterface.h"
+
+#include "timing/Timing.h"
 
 #include <cstdint>
 
@@ -26,12 +29,7 @@ struct SimTiming {
     bool interlaced = false;
 };
 
-/* The highest and lowest refresh rates the standard formulas accept; far
- * outside them the formulas give negative porches or absurd clocks. */
-constexpr int32_t kMinStandardRefreshRate = 20;
-constexpr int32_t kMaxStandardRefreshRate = 360;
-
-/* The CVT timing (normal blanking), as X.org's libxcvt computes it. */
+/* The CVT timing (normal blanking). */
 bool cvtTiming(int32_t width, int32_t height, int32_t refreshRate, SimTiming &timing);
 
 /* The GTF timing with the VESA default parameters. The width is rounded
@@ -40,6 +38,9 @@ bool gtfTiming(int32_t width, int32_t height, int32_t refreshRate, SimTiming &ti
 
 /* The DMT timing of a mode, if DMT defines one; see DmtTable. */
 bool dmtTiming(int32_t width, int32_t height, int32_t refreshRate, SimTiming &timing);
+
+SimTiming fromLibraryTiming(const DisplayTiming::Timing &timing);
+DisplayTiming::Timing toLibraryTiming(const SimTiming &timing);
 
 /* The driver's record of a timing. False when a value does not fit its
  * field (16-bit positions, the clock in 16 bits of 10 kHz). */

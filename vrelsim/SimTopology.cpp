@@ -4,6 +4,7 @@
 #include "SimBuiltInTopology.h"
 #include "SimJsonReader.h"
 #include "SimTiming.h"
+#include "VrelRecords.h"
 
 #include <nlohmann/json.hpp>
 
@@ -118,7 +119,10 @@ bool readDetailedTiming(const json &value, const std::string &path, std::string 
     }
     record.width = timing.hDisplay;
     record.height = timing.vDisplay;
-    record.refreshRate = int32_t(std::lround(verticalRateHz(timing)));
+    /* The rate the program writes for the same timing: for an interlaced
+     * one the frame rate (1080i at 74.25 MHz: 30), so that an override
+     * listed here and the program's own record of it name the same mode. */
+    record.refreshRate = detailedRefreshRate(timing.pixelClockKHz, timing.hTotal * timing.vTotal);
     return true;
 }
 

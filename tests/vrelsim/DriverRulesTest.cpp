@@ -7,6 +7,8 @@
 #include "ReferenceTiming.h"
 #include "SimBuiltInTopology.h"
 #include "SimDriver.h"
+#include "VrelRecords.h"
+#include "timing/TimingStandard.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +287,96 @@ TEST_F(DriverRules, RecordsCarryTheConfiguredDisplays)
     ASSERT_EQ(driver->adapterRecords(adapters.data(), int32_t(3 * sizeof(AdapterRecord))), SimOk);
     EXPECT_STREQ(adapters[1].deviceName, "\\\\.\\DISPLAY2");
     EXPECT_EQ(adapters[2].adapterIndex, 2);
+}
+
+TEST(ConfigOverrides, DetailedOverridesAreListedAsTheProgramWritesThem)
+{
+    /* 1080i and 1080p with the same totals: the program names the
+     * interlaced one by its frame rate. */
+    const char *const text = R"({"adapters": [{"name": "a", "deviceName": "x", "displays": [{
+        "currentMode": {"width": 1920, "height": 1080, "refreshRate": 60},
+        "overrides": [
+            {"standard": "detailed", "timing": {"hTotal": 2200, "hDisplay": 1920, "hSyncStart": 2008,
+             "hSyncWidth": 44, "vTotal": 1125, "vDisplay": 1080, "vSyncStart": 1084, "vSyncWidth": 10,
+             "pixelClockKHz": 74250, "interlaced": true}},
+            {"standard": "detailed", "timing": {"hTotal": 2200, "hDisplay": 1920, "hSyncStart": 2008,
+             "hSyncWidth": 44, "vTotal": 1125, "vDisplay": 1080, "vSyncStart": 1084, "vSyncWidth": 5,
+             "pixelClockKHz": 148500}}]}]}]})";
+    SimTopology topology;
+    std::string error;
+    ASSERT_TRUE(parseTopology(text, topology, error)) << error;
+    SimDriver driver(topology);
+    ASSERT_TRUE(driver.resetState(error)) << error;
+    std::vector<ModeTimingRecord> list;
+    ASSERT_EQ(driver.overrides(0, 0, list), SimOk);
+    ASSERT_EQ(list.size(), 2u);
+
+    const VideoTiming written[] = {{2200, 1920, 2008, 44, 1125, 1080, 1084, 10, 74250, true},
+                                   {2200, 1920, 2008, 44, 1125, 1080, 1084, 5, 148500, false}};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        ModeTimingRecord programs{};
+        ASSERT_TRUE(buildDetailedOverride(written[i], programs));
+        EXPECT_EQ(list[i].refreshRate, programs.refreshRate);
+        EXPECT_EQ(std::memcmp(&list[i], &programs, sizeof programs), 0);
+    }
+    EXPECT_EQ(list[0].refreshRate, 30);
+    EXPECT_EQ(list[1].refreshRate, 60);
+}
+
+TEST(ExampleTopologies, FourKMonitorTakesTheModernModesWithSomeStandard)
+{
+    SimTopology topology;
+    std::string error;
+    std::ifstream file(std::string(VRELSIM_EXAMPLE_DIR) + "/4k-monitor.json");
+    std::ostringstream text;
+    text << file.rdbuf();
+    ASSERT_TRUE(parseTopology(text.str(), topology, error)) << error;
+
+    /* The first standard, in this order, whose override the driver keeps:
+     * by standard code, then reduced blanking v1 and v2 computed by the
+     * timing library and written as detailed timings. */
+    const auto acceptedBy = [&](int width, int height, int rate) -> std::string {
+        for (int32_t code : {int32_t(StandardCvt), int32_t(StandardGtf), int32_t(StandardDmt)}) {
+            SimDriver driver(topology);
+            EXPECT_TRUE(driver.resetState(error)) << error;
+            if (driver.setOverride(0, 0, standardOverrideRecord(code, width, height, rate)) == SimOk)
+                return "code " + std::to_string(code);
+        }
+        for (auto standard :
+             {DisplayTiming::Standard::CvtReducedBlanking, DisplayTiming::Standard::CvtReducedBlanking2}) {
+            const DisplayTiming::TimingResult computed = DisplayTiming::computeTiming(standard, width, height, rate);
+            if (!computed.ok)
+                continue;
+            const DisplayTiming::Timing &t = computed.timing;
+            const VideoTiming timing{int16_t(t.hTotal),
+                                     int16_t(t.hDisplay),
+                                     int16_t(t.hSyncStart),
+                                     int16_t(t.hSyncWidth),
+                                     int16_t(t.vTotal),
+                                     int16_t(t.vDisplay),
+                                     int16_t(t.vSyncStart),
+                                     int16_t(t.vSyncWidth),
+                                     uint32_t(t.pixelClockHz / 1000),
+                                     false};
+            ModeTimingRecord record{};
+            SimDriver driver(topology);
+            EXPECT_TRUE(driver.resetState(error)) << error;
+            if (buildDetailedOverride(timing, record) && driver.setOverride(0, 0, record) == SimOk)
+                return DisplayTiming::standardName(standard);
+        }
+        return "none";
+    };
+    /* CVT where its clock stays within 600 MHz; 4K at 60 needs 712.75. */
+    EXPECT_EQ(acceptedBy(3840, 2160, 30), "code 1");
+    EXPECT_EQ(acceptedBy(3840, 2160, 50), "code 1");
+    EXPECT_EQ(acceptedBy(3840, 2160, 60), "cvt-rb");
+    EXPECT_EQ(acceptedBy(2560, 1440, 120), "cvt-rb");
+    EXPECT_EQ(acceptedBy(2560, 1600, 120), "code 4"); /* DMT's reduced-blanking mode */
+    EXPECT_EQ(acceptedBy(3440, 1440, 100), "cvt-rb");
+    EXPECT_EQ(acceptedBy(3840, 1600, 60), "code 1");
+    EXPECT_EQ(acceptedBy(3840, 2400, 60), "cvt-rb");
+    EXPECT_EQ(acceptedBy(1920, 1080, 120), "code 1");
 }
 
 struct ConfigError {

@@ -1,0 +1,44 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * The formula behind each computed standard, for computeTiming. Each one
+ * takes a request computeTiming has already checked for sane sizes and
+ * rates, and returns the timing or why the formula has none.
+ */
+#ifndef DRELLIK_TIMING_FORMULAS_H
+#define DRELLIK_TIMING_FORMULAS_H
+
+#include "TimingStandard.h"
+
+namespace DisplayTiming {
+
+/* CVT with normal blanking, as X.org's libxcvt computes it. Progressive
+ * only: libxcvt's interlaced timings count a frame one line short of the
+ * standard's and do not double the vertical porches. */
+TimingResult cvtFormula(int width, int height, double refreshRate);
+
+enum class ReducedBlanking { Version1, Version2 };
+
+/* CVT 1.2 reduced blanking, v1 or v2; video-optimized is v2's clock for
+ * rate x 1000/1001. */
+TimingResult reducedBlankingFormula(ReducedBlanking version, int width, int height, double refreshRate,
+                                    bool videoOptimized);
+
+/* GTF with the VESA default parameters. */
+TimingResult gtfFormula(int width, int height, double refreshRate);
+
+/* CVT's vertical sync width, which tells the aspect ratio to a monitor:
+ * 4 lines for 4:3, 5 for 16:9, 6 for 16:10, 7 for 5:4 and 15:9, 10 for
+ * any other. A width matches a ratio when the height times the ratio,
+ * rounded down, gives it, so 1280x768 is 15:9 as in VESA's own DMT
+ * entries (libxcvt, for normal blanking, asks for a height divisible by
+ * the ratio's divisor and gives it 10). */
+int cvtAspectSyncLines(int width, int height);
+
+TimingResult timingError(const std::string &message);
+
+/* The result for a computed timing: refused when it is not usable. */
+TimingResult checkedTiming(const Timing &timing);
+
+} // namespace DisplayTiming
+
+#endif

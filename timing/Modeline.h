@@ -1,0 +1,44 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * X11 modelines, read and written. A line is read as the cvt and
+ * edid-decode -X tools print it and as X11 configuration files hold it:
+ *
+ *   [Modeline] ["name"] clock hdisp hsyncstart hsyncend htotal
+ *              vdisp vsyncstart vsyncend vtotal [flags]
+ *
+ * with the clock in MHz and the flags +HSync, -HSync, +VSync, -VSync (in
+ * any case) and Interlace. Comment lines (#) and blank lines around the
+ * one modeline are skipped, so the tools' whole output can be pasted.
+ */
+#ifndef DRELLIK_TIMING_MODELINE_H
+#define DRELLIK_TIMING_MODELINE_H
+
+#include "Timing.h"
+
+#include <string>
+#include <vector>
+
+namespace DisplayTiming {
+
+struct ModelineResult {
+    bool ok = false;
+    Timing timing;
+    /* The mode's name, without quotes; empty when the line has none. */
+    std::string name;
+    /* What the driver's record will not keep exactly: a clock between
+     * 10 kHz steps, sync polarities. One sentence each. */
+    std::vector<std::string> notes;
+    /* Why the line was refused, naming the field. */
+    std::string error;
+};
+
+ModelineResult parseModeline(const std::string &text);
+
+/* One line: Modeline "name" clock h... v... [+HSync|-HSync] [+VSync|-VSync]
+ * [Interlace]. A polarity that is not known is left out; the clock has
+ * the decimals it needs, at least two. */
+std::string formatModeline(const Timing &timing, const std::string &name);
+
+} // namespace DisplayTiming
+
+#endif

@@ -1,0 +1,79 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * CVT 1.2 reduced blanking. The horizontal blanking is a fixed number of
+ * pixels; the vertical blanking is the fewest whole lines that last at
+ * least 460 microseconds; the clock is the one that gives the asked rate
+ * with these totals, rounded down to the version's clock step.
+ */
+#include "Formulas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace DisplayTiming {
+
+namespace {
+
+struct ReducedBlankingConstants {
+    int hBlank;
+    int hFrontPorch;
+    int hSync;
+    /* v1: fixed; v2: the least, the rest of the blanking goes here. */
+    int vFrontPorch;
+    /* 0: the aspect-ratio width of CVT. */
+    int vSync;
+    double clockStepMHz;
+};
+
+constexpr ReducedBlankingConstants kVersion1 = {160, 48, 32, 3, 0, 0.25};
+constexpr ReducedBlankingConstants kVersion2 = {80, 8, 32, 1, 8, 0.001};
+
+constexpr double kMinVBlankMicroseconds = 460.0;
+constexpr int kMinVBackPorch = 6;
+
+} // namespace
+
+TimingResult reducedBlankingFormula(ReducedBlanking version, int width, int height, double refreshRate,
+                                    bool videoOptimized)
+{
+    const ReducedBlankingConstants &constants = version == ReducedBlanking::Version1 ? kVersion1 : kVersion2;
+    const int vSync = constants.vSync > 0 ? constants.vSync : cvtAspectSyncLines(width, height);
+    const double refreshMultiplier = videoOptimized ? 1000.0 / 1001.0 : 1.0;
+
+    const double hPeriodEstimate = (1000000.0 / refreshRate - kMinVBlankMicroseconds) / height;
+    if (hPeriodEstimate <= 0.0)
+        return timingError("the refresh rate is too high for reduced blanking at this height");
+    const int vBlankLines = int(std::floor(kMinVBlankMicroseconds / hPeriodEstimate)) + 1;
+    const int vBlank = std::max(vBlankLines, constants.vFrontPorch + vSync + kMinVBackPorch);
+    const int vTotal = height + vBlank;
+    /* v1 counts the width in 8-pixel character cells; a width between
+     * cells is kept as asked rather than cut, and the clock is the one for
+     * the totals the timing really has. */
+    const int hTotal = width + constants.hBlank;
+    /* In the order the standard writes it, so that the rounding down to
+     * the clock step lands where the standard's does. */
+    const double clockMHz = std::floor(refreshRate * vTotal * hTotal / 1000000.0 * refreshMultiplier
+                                       / constants.clockStepMHz)
+        * constants.clockStepMHz;
+
+    Timing timing;
+    timing.hDisplay = width;
+    timing.hSyncStart = width + constants.hFrontPorch;
+    timing.hSyncWidth = constants.hSync;
+    timing.hTotal = hTotal;
+    timing.vDisplay = height;
+    timing.vSyncWidth = vSync;
+    timing.vTotal = vTotal;
+    /* v1 fixes the front porch and gives the rest to the back porch; v2
+     * fixes the back porch and gives the rest to the front porch. */
+    if (version == ReducedBlanking::Version1)
+        timing.vSyncStart = height + constants.vFrontPorch;
+    else
+        timing.vSyncStart = vTotal - kMinVBackPorch - vSync;
+    timing.hSyncPolarity = SyncPolarity::Positive;
+    timing.vSyncPolarity = SyncPolarity::Negative;
+    timing.pixelClockHz = uint64_t(std::llround(clockMHz * 1000.0)) * 1000;
+    return checkedTiming(timing);
+}
+
+} // namespace DisplayTiming

@@ -1,0 +1,59 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * The timing a standard gives for a width, height and refresh rate: CVT
+ * with normal blanking, CVT reduced blanking v1 and v2 (and v2's
+ * video-optimized variant), GTF with its default parameters, and the
+ * VESA DMT table.
+ */
+#ifndef DRELLIK_TIMING_TIMINGSTANDARD_H
+#define DRELLIK_TIMING_TIMINGSTANDARD_H
+
+#include "Timing.h"
+
+#include <string>
+
+namespace DisplayTiming {
+
+enum class Standard { Cvt, CvtReducedBlanking, CvtReducedBlanking2, Gtf, Dmt };
+
+struct TimingOptions {
+    /* Reduced blanking v2 only: the clock for rate x 1000/1001 (59.94 Hz
+     * for 60). */
+    bool videoOptimized = false;
+};
+
+struct TimingResult {
+    bool ok = false;
+    Timing timing;
+    /* Why there is no timing, when ok is false. */
+    std::string error;
+};
+
+/* The refresh rates the formulas serve; far outside them they give
+ * negative porches or absurd clocks. */
+constexpr double kMinFormulaRefreshRate = 20.0;
+constexpr double kMaxFormulaRefreshRate = 360.0;
+
+/* The timing the standard gives. DMT knows modes by whole rates (60 for
+ * 59.94 Hz) and, where it has both, gives the normal-blanking mode. */
+TimingResult computeTiming(Standard standard, int width, int height, double refreshRate,
+                           const TimingOptions &options = TimingOptions());
+
+/* For a mode refused with one standard: the reduced-blanking standard (v1
+ * or v2) with the lowest clock below that standard's, as long as the
+ * driver's record holds it. found is false when there is none, also when
+ * the refused standard gives no timing to compare with. */
+struct SmallerTiming {
+    bool found = false;
+    Standard standard = Standard::CvtReducedBlanking2;
+    Timing timing;
+};
+SmallerTiming smallerReducedBlanking(Standard refused, int width, int height, double refreshRate);
+
+/* The names "cvt", "cvt-rb", "cvt-rb2", "gtf" and "dmt", both ways. */
+const char *standardName(Standard standard);
+bool standardFromName(const std::string &name, Standard &standard);
+
+} // namespace DisplayTiming
+
+#endif
