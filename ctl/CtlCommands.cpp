@@ -6,6 +6,7 @@
 #include "FilePlatform.h"
 #include "OverrideCommands.h"
 #include "OverrideFile.h"
+#include "OverridePlan.h"
 #include "OverrideTiming.h"
 #include "VrelRecords.h"
 
@@ -66,13 +67,6 @@ std::string runningModeText(const RunningMode &mode)
     return std::to_string(mode.width) + "x" + std::to_string(mode.height) + "@" + text;
 }
 
-bool holds(const TarnixDisplayModeManager &manager, int index, const ModeTimingRecord &wanted)
-{
-    const ModeTimingRecord *listed = manager.overrideRecords(index);
-    return std::any_of(listed, listed + manager.overrideCount(index),
-                       [&](const ModeTimingRecord &record) { return sameOverride(record, wanted); });
-}
-
 /* A removal matches an override of any standard with that mode. */
 bool holdsMode(const TarnixDisplayModeManager &manager, int index, const ModeText &mode)
 {
@@ -93,32 +87,50 @@ int CtlCommands::list(bool json)
     return ExitSuccess;
 }
 
-void CtlCommands::printWrites(const OverrideWrites &writes)
+bool CtlCommands::selectDisplay(const std::string &name)
 {
-    for (std::size_t i = 0; i < writes.size(); ++i)
-        out << shortDeviceName(manager.getDeviceName(int(i))) << ": " << writeText(writes[i]) << "\n";
+    selected = findNamedDisplay(name);
+    return selected >= 0;
+}
+
+std::vector<int> CtlCommands::targets() const
+{
+    if (selected >= 0)
+        return {selected};
+    std::vector<int> all;
+    for (int i = 0; i < int(manager.displayCount()); ++i)
+        all.push_back(i);
+    return all;
+}
+
+int CtlCommands::writeToTargets(const ModeTimingRecord &record, const char *failureText)
+{
+    int written = 0;
+    for (int i : targets()) {
+        const OverrideWrite write = manager.setOverrideOnDisplay(i, record);
+        written += write == OverrideWrite::Written;
+        out << shortDeviceName(manager.getDeviceName(i)) << ": " << writeText(write) << "\n";
+    }
+    if (written > 0)
+        return ExitSuccess;
+    err << failureText << "\n";
+    return ExitCommandFailed;
 }
 
 int CtlCommands::addStandard(const ModeText &mode, int32_t standard)
 {
-    OverrideWrites writes;
-    const int32_t written = manager.addStandardOverride(mode.width, mode.height, mode.refreshRate, standard, &writes);
-    printWrites(writes);
-    if (written > 0)
-        return ExitSuccess;
-    err << kAddModeFailedText << "\n";
-    return ExitCommandFailed;
+    return writeToTargets(standardOverrideRecord(standard, mode.width, mode.height, mode.refreshRate),
+                          kAddModeFailedText);
 }
 
 int CtlCommands::addDetailed(const VideoTiming &timing)
 {
-    OverrideWrites writes;
-    const int32_t written = manager.addDetailedOverride(timing, &writes);
-    printWrites(writes);
-    if (written > 0)
-        return ExitSuccess;
-    err << kAddTimingFailedText << "\n";
-    return ExitCommandFailed;
+    ModeTimingRecord record;
+    if (!buildDetailedOverride(timing, record)) {
+        err << kAddTimingFailedText << "\n";
+        return ExitCommandFailed;
+    }
+    return writeToTargets(record, kAddTimingFailedText);
 }
 
 int CtlCommands::remove(const ModeText &mode)
@@ -127,7 +139,7 @@ int CtlCommands::remove(const ModeText &mode)
     // its driver anyway would report a refusal where nothing went wrong.
     const std::string wanted = modeText(mode.width, mode.height, mode.refreshRate);
     std::vector<int> holders;
-    for (int i = 0; i < int(manager.displayCount()); ++i) {
+    for (int i : targets()) {
         if (holdsMode(manager, i, mode))
             holders.push_back(i);
     }
@@ -137,7 +149,7 @@ int CtlCommands::remove(const ModeText &mode)
     }
     const ModeTimingRecord record = removalRecord(mode.width, mode.height, mode.refreshRate);
     int removed = 0;
-    for (int i = 0; i < int(manager.displayCount()); ++i) {
+    for (int i : targets()) {
         out << shortDeviceName(manager.getDeviceName(i)) << ": ";
         if (std::find(holders.begin(), holders.end(), i) == holders.end()) {
             out << "not held\n";
@@ -155,19 +167,10 @@ int CtlCommands::remove(const ModeText &mode)
 
 int32_t CtlCommands::findNamedDisplay(const std::string &name)
 {
-    // Exact names only, in any case: a script's typo must not pick one of
-    // several displays whose names contain it.
-    const std::string wanted = lowered(name);
-    for (int i = 0; i < int(manager.displayCount()); ++i) {
-        const std::string device = manager.getDeviceName(i);
-        if (!device.empty() && (lowered(device) == wanted || lowered(shortDeviceName(device)) == wanted))
-            return i;
-    }
-    std::string names;
-    for (int i = 0; i < int(manager.displayCount()); ++i)
-        names += (i == 0 ? "" : ", ") + shortDeviceName(manager.getDeviceName(i));
-    err << "No display named \"" << name << "\"; the displays are " << names << ".\n";
-    return -1;
+    const int32_t position = findDisplayNamedExactly(manager, name);
+    if (position < 0)
+        err << "No display named \"" << name << "\"; the displays are " << displayNames(manager) << ".\n";
+    return position;
 }
 
 bool CtlCommands::operatorKeepsMode(const AnswerReader &readAnswer, const std::string &question)
@@ -258,90 +261,165 @@ int CtlCommands::exportTo(const std::string &path)
     return ExitSuccess;
 }
 
-bool CtlCommands::readImportText(const std::string &path, std::string &text)
+bool CtlCommands::readBaseline(const std::string &path, std::vector<FileDisplay> &file)
 {
     std::stringstream read;
     if (path == kStandardStreamName) {
         read << (in ? *in : std::cin).rdbuf();
-        text = read.str();
-        return true;
+    } else {
+        std::ifstream stream(path, std::ios::binary);
+        if (!stream || !(read << stream.rdbuf()) || stream.bad()) {
+            err << path << ": cannot be read: " << std::strerror(errno) << "\n";
+            return false;
+        }
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        err << path << ": cannot be read: " << std::strerror(errno) << "\n";
+    std::string error;
+    if (!readOverrideFile(read.str(), file, error)) {
+        err << (path == kStandardStreamName ? "standard input" : path) << ": " << error << "\n";
         return false;
     }
-    read << file.rdbuf();
-    if (file.bad()) {
-        err << path << ": cannot be read: " << std::strerror(errno) << "\n";
-        return false;
-    }
-    text = read.str();
     return true;
 }
 
-bool CtlCommands::addFileOverride(const FileOverride &entry, bool dryRun, std::vector<int32_t> &plannedCounts)
+bool CtlCommands::removeExtras(const OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts)
 {
-    std::string lacking;
-    std::string noRoom;
-    for (int i = 0; i < int(manager.displayCount()); ++i) {
-        if (holds(manager, i, entry.record))
-            continue;
-        const std::string name = shortDeviceName(manager.getDeviceName(i));
-        // The room rule of the writes, applied to what the run has planned
-        // so far, so that a dry run promises only what the import would try.
-        if (plannedCounts[std::size_t(i)] + 1 >= kMaxOverrides) {
-            noRoom += (noRoom.empty() ? "" : ", ") + name;
-            continue;
+    bool allTaken = true;
+    for (const DisplayPlan &display : plan.displays) {
+        for (const ModeTimingRecord &extra : display.extra) {
+            out << display.name << ": " << (dryRun ? "would remove " : "removing ") << describe(extra)
+                << ", not in the file";
+            --plannedCounts[std::size_t(display.index)];
+            if (dryRun) {
+                out << "\n";
+                continue;
+            }
+            const OverrideWrite write = manager.setOverrideOnDisplay(
+                display.index, removalRecord(extra.width, extra.height, extra.refreshRate));
+            out << ": " << (write == OverrideWrite::Written ? "removed" : writeText(write)) << "\n";
+            allTaken = allTaken && write == OverrideWrite::Written;
         }
-        ++plannedCounts[std::size_t(i)];
-        lacking += (lacking.empty() ? "" : ", ") + name;
     }
-    const std::string skipped = noRoom.empty() ? "" : "; no room on " + noRoom;
-    if (lacking.empty() && noRoom.empty()) {
-        out << describe(entry.record) << ": present on every display\n";
-        return true;
-    }
-    if (lacking.empty()) {
-        out << describe(entry.record) << ": cannot be added" << skipped << "\n";
-        return false;
-    }
-    if (dryRun) {
-        out << describe(entry.record) << ": would add to " << lacking << skipped << "\n";
-        return true;
-    }
-    out << describe(entry.record) << ": adding, lacking on " << lacking << skipped << "\n";
-    OverrideWrites writes;
-    const int32_t written = entry.record.timingStandard == StandardDetailed
-        ? manager.addDetailedOverride(entry.timing, &writes)
-        : manager.addStandardOverride(entry.record.width, entry.record.height, entry.record.refreshRate,
-                                      entry.record.timingStandard, &writes);
-    printWrites(writes);
-    if (written > 0)
-        return true;
-    err << (entry.record.timingStandard == StandardDetailed ? kAddTimingFailedText : kAddModeFailedText) << "\n";
-    return false;
+    return allTaken;
 }
 
-int CtlCommands::importFrom(const std::string &path, bool dryRun)
+bool CtlCommands::addLacking(const OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts)
 {
-    std::string text;
-    if (!readImportText(path, text))
-        return ExitBadFile;
-    const std::string shownPath = path == kStandardStreamName ? "standard input" : path;
-    std::vector<FileOverride> overrides;
-    std::string error;
-    if (!readOverrideFile(text, overrides, error)) {
-        err << shownPath << ": " << error << "\n";
-        return ExitBadFile;
+    // Each override once, in file order, with the displays that lack it.
+    std::vector<FileOverride> entries;
+    for (const DisplayPlan &display : plan.displays) {
+        for (const FileOverride &entry : display.wanted) {
+            if (!listsOverride(entries, entry.record))
+                entries.push_back(entry);
+        }
     }
+    bool allTaken = true;
+    for (const FileOverride &entry : entries) {
+        std::vector<int> lacking;
+        std::string lackingNames;
+        std::string noRoom;
+        for (const DisplayPlan &display : plan.displays) {
+            if (!listsOverride(display.lacking, entry.record))
+                continue;
+            // The room rule of the writes, applied to what the run has
+            // planned so far, so that a dry run promises only what the
+            // import would try.
+            if (plannedCounts[std::size_t(display.index)] + 1 >= kMaxOverrides) {
+                noRoom += (noRoom.empty() ? "" : ", ") + display.name;
+                continue;
+            }
+            ++plannedCounts[std::size_t(display.index)];
+            lacking.push_back(display.index);
+            lackingNames += (lackingNames.empty() ? "" : ", ") + display.name;
+        }
+        const std::string skipped = noRoom.empty() ? "" : "; no room on " + noRoom;
+        if (lacking.empty() && noRoom.empty()) {
+            out << describe(entry.record) << ": present on "
+                << (selected < 0 && plan.displays.size() == manager.displayCount() ? std::string("every display")
+                                                                                   : "its displays")
+                << "\n";
+            continue;
+        }
+        if (lacking.empty()) {
+            out << describe(entry.record) << ": cannot be added" << skipped << "\n";
+            allTaken = false;
+            continue;
+        }
+        out << describe(entry.record) << ": " << (dryRun ? "would add to " : "adding to ") << lackingNames << skipped
+            << "\n";
+        if (dryRun)
+            continue;
+        int written = 0;
+        for (int index : lacking) {
+            const OverrideWrite write = manager.setOverrideOnDisplay(index, entry.record);
+            written += write == OverrideWrite::Written;
+            out << shortDeviceName(manager.getDeviceName(index)) << ": " << writeText(write) << "\n";
+        }
+        if (written == 0) {
+            err << (entry.record.timingStandard == StandardDetailed ? kAddTimingFailedText : kAddModeFailedText)
+                << "\n";
+            allTaken = false;
+        }
+    }
+    return allTaken;
+}
+
+int CtlCommands::importFrom(const std::string &path, const BaselineOptions &options)
+{
+    std::vector<FileDisplay> file;
+    if (!readBaseline(path, file))
+        return ExitBadFile;
+    const OverridePlan plan = planOverrides(manager, file, targets(), options.matchNames);
     std::vector<int32_t> plannedCounts;
     for (int i = 0; i < int(manager.displayCount()); ++i)
         plannedCounts.push_back(manager.overrideCount(i));
-    bool allTaken = true;
-    for (const FileOverride &entry : overrides)
-        allTaken = addFileOverride(entry, dryRun, plannedCounts) && allTaken;
-    if (dryRun)
+    // Removals first: they make room for what the file adds.
+    bool allTaken = !options.exact || removeExtras(plan, options.dryRun, plannedCounts);
+    allTaken = addLacking(plan, options.dryRun, plannedCounts) && allTaken;
+    for (const std::string &name : plan.absent)
+        err << name << ": in the file, but no display of that name here\n";
+    if (options.dryRun)
         out << "Dry run: nothing written. Whether the driver accepts each override is known only when writing.\n";
-    return allTaken ? ExitSuccess : ExitCommandFailed;
+    return allTaken && plan.absent.empty() ? ExitSuccess : ExitCommandFailed;
+}
+
+int CtlCommands::check(const std::string &path, const BaselineOptions &options)
+{
+    std::vector<FileDisplay> file;
+    if (!readBaseline(path, file))
+        return ExitBadFile;
+    const OverridePlan plan = planOverrides(manager, file, targets(), options.matchNames);
+    bool compliant = plan.absent.empty();
+    nlohmann::ordered_json displays = nlohmann::ordered_json::array();
+    for (const DisplayPlan &display : plan.displays) {
+        nlohmann::ordered_json missing = nlohmann::ordered_json::array();
+        nlohmann::ordered_json extra = nlohmann::ordered_json::array();
+        for (const FileOverride &entry : display.lacking) {
+            missing.push_back(overrideJson(entry.record));
+            if (!options.json)
+                out << display.name << ": missing " << describe(entry.record) << "\n";
+        }
+        for (const ModeTimingRecord &record : options.exact ? display.extra : std::vector<ModeTimingRecord>()) {
+            extra.push_back(overrideJson(record));
+            if (!options.json)
+                out << display.name << ": extra " << describe(record) << "\n";
+        }
+        const bool matches = missing.empty() && extra.empty();
+        if (!options.json && matches)
+            out << display.name << ": holds what the file lists\n";
+        compliant = compliant && matches;
+        displays.push_back({{"name", display.name}, {"missing", missing}, {"extra", extra}});
+    }
+    for (const std::string &name : plan.absent) {
+        if (!options.json)
+            out << name << ": in the file, but no display of that name here\n";
+    }
+    if (options.json)
+        out << nlohmann::ordered_json{{"format", kCheckFormat},
+                                      {"version", kCheckVersion},
+                                      {"compliant", compliant},
+                                      {"displays", displays},
+                                      {"absent", plan.absent}}
+                   .dump(2)
+            << "\n";
+    return compliant ? ExitSuccess : ExitNotCompliant;
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 /* Reads one line of the operator's answer, waiting as the caller decided. */
 using AnswerReader = std::function<ConsolePlatform::LineWait(std::string &line)>;
@@ -25,6 +26,17 @@ using InterruptStatus = std::function<int()>;
 
 /* "-" names standard input or output instead of a file. */
 constexpr const char *kStandardStreamName = "-";
+
+/* How a baseline file is held against the displays. */
+struct BaselineOptions {
+    bool dryRun = false;     /* import: print the plan only */
+    bool exact = false;      /* also what the displays hold and the file does not list */
+    bool matchNames = false; /* each file display onto the display of its name */
+    bool json = false;       /* check: the versioned JSON document */
+};
+
+constexpr const char *kCheckFormat = "drellikctl-check";
+constexpr int kCheckVersion = 1;
 
 class CtlCommands {
 public:
@@ -36,6 +48,10 @@ public:
     /* Asked before a switch and after the question; none: never interrupted. */
     void setInterruptStatus(InterruptStatus status) { interruptStatus = std::move(status); }
 
+    /* Later commands act on this display only (--display); false, with
+     * the names listed, when there is none of that name. */
+    bool selectDisplay(const std::string &name);
+
     int list(bool json);
     int addStandard(const ModeText &mode, int32_t standard);
     int addDetailed(const VideoTiming &timing);
@@ -45,18 +61,24 @@ public:
     int apply(const std::string &displayName, const ModeText &mode, const AnswerReader &readAnswer, int timeoutSeconds);
     /* Standard output for "-"; otherwise replaced in one step. */
     int exportTo(const std::string &path);
-    /* Standard input for "-". */
-    int importFrom(const std::string &path, bool dryRun);
+    /* Adds what the displays lack (and with exact removes what the file
+     * does not list). Standard input for "-". */
+    int importFrom(const std::string &path, const BaselineOptions &options);
+    /* Whether the displays hold what the file lists: ExitSuccess or
+     * ExitNotCompliant, for detection scripts. */
+    int check(const std::string &path, const BaselineOptions &options);
     /* Reads the import text from this stream instead of standard input. */
     void setStandardInput(std::istream &input) { in = &input; }
 
 private:
-    void printWrites(const OverrideWrites &writes);
+    std::vector<int> targets() const;
+    int writeToTargets(const ModeTimingRecord &record, const char *failureText);
     int32_t findNamedDisplay(const std::string &name);
     bool operatorKeepsMode(const AnswerReader &readAnswer, const std::string &question);
     int applyResult(const struct ApplyResult &result, const std::string &display, const std::string &wanted);
-    bool readImportText(const std::string &path, std::string &text);
-    bool addFileOverride(const struct FileOverride &entry, bool dryRun, std::vector<int32_t> &plannedCounts);
+    bool readBaseline(const std::string &path, std::vector<struct FileDisplay> &file);
+    bool removeExtras(const struct OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts);
+    bool addLacking(const struct OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts);
     int interrupted() const { return interruptStatus ? interruptStatus() : 0; }
 
     TarnixDisplayModeManager &manager;
@@ -64,6 +86,7 @@ private:
     std::ostream &err;
     std::istream *in = nullptr;
     InterruptStatus interruptStatus;
+    int32_t selected = -1; /* --display; -1: every display */
 };
 
 #endif

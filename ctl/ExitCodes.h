@@ -21,6 +21,7 @@ enum ExitCode : int {
     ExitBadFile = 5,
     ExitNotHeld = 6,
     ExitBusy = 7,
+    ExitNotCompliant = 8,
     ExitDriverMissing = 10, /* start-up refusals, in check order */
     ExitDriverUnsupported = 11,
     ExitLibrarySetupFailed = 12,
@@ -51,6 +52,9 @@ constexpr ExitCodeMeaning kExitCodes[] = {
     {ExitBusy,
      "The displays' lock could not be had: another drellikctl or Drellik held it for longer than --wait "
      "allows (its command is named), or its file cannot be opened; nothing was written."},
+    {ExitNotCompliant,
+     "check: a display lacks an override the file lists, holds one it does not list (--exact), or "
+     "is missing (--match-names); what differs is printed."},
     {ExitDriverMissing, "\"Could not open Vrel.\" (no display library file version)."},
     {ExitDriverUnsupported, "\"The installed driver is not supported!\""},
     {ExitLibrarySetupFailed, "\"Failed to setup Vrel!\""},

@@ -166,15 +166,6 @@ std::string syntaxErrorText(const std::string &text, const Json::parse_error &er
     return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": not valid JSON (" + reason + ")";
 }
 
-bool alreadyRead(const std::vector<FileOverride> &overrides, const ModeTimingRecord &record)
-{
-    for (const FileOverride &known : overrides) {
-        if (sameOverride(known.record, record))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 nlohmann::ordered_json overrideFileJson(const TarnixDisplayModeManager &manager)
@@ -189,9 +180,33 @@ nlohmann::ordered_json overrideFileJson(const TarnixDisplayModeManager &manager)
     return {{"format", kOverrideFileFormat}, {"version", kOverrideFileVersion}, {"displays", displays}};
 }
 
+bool listsOverride(const std::vector<FileOverride> &overrides, const ModeTimingRecord &record)
+{
+    for (const FileOverride &known : overrides) {
+        if (sameOverride(known.record, record))
+            return true;
+    }
+    return false;
+}
+
 bool readOverrideFile(const std::string &text, std::vector<FileOverride> &overrides, std::string &error)
 {
     overrides.clear();
+    std::vector<FileDisplay> displays;
+    if (!readOverrideFile(text, displays, error))
+        return false;
+    for (const FileDisplay &display : displays) {
+        for (const FileOverride &entry : display.overrides) {
+            if (!listsOverride(overrides, entry.record))
+                overrides.push_back(entry);
+        }
+    }
+    return true;
+}
+
+bool readOverrideFile(const std::string &text, std::vector<FileDisplay> &displays, std::string &error)
+{
+    displays.clear();
     Json document;
     try {
         document = Json::parse(text);
@@ -219,32 +234,35 @@ bool readOverrideFile(const std::string &text, std::vector<FileOverride> &overri
                            "unknown schema version " + version->dump() + " (this program reads "
                                + std::to_string(kOverrideFileVersion) + ")"),
                false;
-    const Json *displays = reader.member(document, root, "displays", Json::value_t::array);
-    if (!displays)
+    const Json *list = reader.member(document, root, "displays", Json::value_t::array);
+    if (!list)
         return false;
 
-    std::vector<FileOverride> read;
-    for (std::size_t i = 0; i < displays->size(); ++i) {
-        const Json &display = (*displays)[i];
+    std::vector<FileDisplay> read;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const Json &display = (*list)[i];
         const Pointer place = root / "displays" / i;
         if (!display.is_object())
             return reader.fail(place, "must be an object"), false;
-        if (!reader.member(display, place, "name", Json::value_t::string))
+        const Json *name = reader.member(display, place, "name", Json::value_t::string);
+        if (!name)
             return false;
-        const Json *list = reader.member(display, place, "overrides", Json::value_t::array);
-        if (!list)
+        const Json *overrides = reader.member(display, place, "overrides", Json::value_t::array);
+        if (!overrides)
             return false;
-        if (list->size() > std::size_t(kMaxOverrides))
+        if (overrides->size() > std::size_t(kMaxOverrides))
             return reader.fail(place / "overrides", "holds more than " + std::to_string(kMaxOverrides)), false;
-        for (std::size_t j = 0; j < list->size(); ++j) {
+        FileDisplay shown{name->get<std::string>(), {}};
+        for (std::size_t j = 0; j < overrides->size(); ++j) {
             FileOverride entry;
-            if (!readOverride(reader, (*list)[j], place / "overrides" / j, entry))
+            if (!readOverride(reader, (*overrides)[j], place / "overrides" / j, entry))
                 return false;
-            if (!alreadyRead(read, entry.record))
-                read.push_back(entry);
+            if (!listsOverride(shown.overrides, entry.record))
+                shown.overrides.push_back(entry);
         }
+        read.push_back(shown);
     }
-    overrides = read;
+    displays = read;
     return true;
 }
 

@@ -29,11 +29,23 @@ struct FileOverride {
     std::string place;    /* JSON pointer of its first occurrence */
 };
 
+/* One display of the file with its overrides, each once, in file order. */
+struct FileDisplay {
+    std::string name;
+    std::vector<FileOverride> overrides;
+};
+
 nlohmann::ordered_json overrideFileJson(const TarnixDisplayModeManager &manager);
 
-/* The file's overrides, each once, in file order. False with a message
- * naming the place when the text is not a valid file of this version. */
+/* The file's displays. False with a message naming the place when the
+ * text is not a valid file of this version. */
+bool readOverrideFile(const std::string &text, std::vector<FileDisplay> &displays, std::string &error);
+
+/* The file's overrides over all its displays, each once, in file order. */
 bool readOverrideFile(const std::string &text, std::vector<FileOverride> &overrides, std::string &error);
+
+/* Whether one of the overrides is the same as the record (sameOverride). */
+bool listsOverride(const std::vector<FileOverride> &overrides, const ModeTimingRecord &record);
 
 /* Whether a display's listed override is the same one: standard ones by
  * standard and mode, detailed ones by their timing. */

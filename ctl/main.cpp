@@ -55,6 +55,11 @@ void addWaitOption(CLI::App &command, int &seconds)
         ->capture_default_str();
 }
 
+void addDisplayOption(CLI::App &command, std::string &name)
+{
+    command.add_option("--display", name, "Act on this display only, named exactly as listed (DISPLAY1)");
+}
+
 /* Who holds the lock, for whoever finds it taken. */
 std::string commandLine(int argc, char **argv)
 {
@@ -96,6 +101,8 @@ int main(int argc, char **argv)
     add->add_option("--standard", standardKey, "Timing standard")
         ->transform(CLI::IsMember({"cvt", "gtf", "dmt"}, CLI::ignore_case))
         ->capture_default_str();
+    std::string onlyDisplay;
+    addDisplayOption(*add, onlyDisplay);
     addWaitOption(*add, waitSeconds);
 
     VideoTiming timing;
@@ -112,10 +119,12 @@ int main(int argc, char **argv)
     addTimingOption(*addDetailed, "--v-sync-start", timing.vSyncStart, "Vertical sync start");
     addTimingOption(*addDetailed, "--v-sync-width", timing.vSyncWidth, "Vertical sync width");
     addDetailed->add_flag("--interlaced", timing.interlaced, "The timing is interlaced");
+    addDisplayOption(*addDetailed, onlyDisplay);
     addWaitOption(*addDetailed, waitSeconds);
 
     CLI::App *remove = app.add_subcommand("remove", "Delete the override of a mode on every display that holds it");
     remove->add_option("mode", mode, "The mode, WxH@R")->required()->check(modeCheck);
+    addDisplayOption(*remove, onlyDisplay);
     addWaitOption(*remove, waitSeconds);
 
     std::string display;
@@ -133,11 +142,23 @@ int main(int argc, char **argv)
     std::string path;
     CLI::App *exportCommand = app.add_subcommand("export", "Write every display's overrides to a JSON file");
     exportCommand->add_option("file", path, "The file to write, - for standard output")->required();
-    bool dryRun = false;
+    BaselineOptions baseline;
     CLI::App *importCommand = app.add_subcommand("import", "Add the overrides of a JSON file that this machine lacks");
     importCommand->add_option("file", path, "The file to read, - for standard input")->required();
-    importCommand->add_flag("--dry-run", dryRun, "Only print what would be added");
+    importCommand->add_flag("--dry-run", baseline.dryRun, "Only print what would be added and removed");
+    importCommand->add_flag("--exact", baseline.exact, "Also remove the overrides the file does not list");
+    importCommand->add_flag("--match-names", baseline.matchNames,
+                            "Each display of the file onto the display of the same name here");
+    addDisplayOption(*importCommand, onlyDisplay);
     addWaitOption(*importCommand, waitSeconds);
+
+    CLI::App *check = app.add_subcommand("check", "Whether the displays hold the overrides of a JSON file (exit 0)");
+    check->add_option("file", path, "The file to read, - for standard input")->required();
+    check->add_flag("--exact", baseline.exact, "Also fail on overrides the file does not list");
+    check->add_flag("--match-names", baseline.matchNames,
+                    "Each display of the file against the display of the same name here");
+    check->add_flag("--json", baseline.json, "Print the versioned JSON document instead of text");
+    addDisplayOption(*check, onlyDisplay);
 
     try {
         app.parse(argc, argv);
@@ -149,7 +170,7 @@ int main(int argc, char **argv)
     // A writer holds the lock from before it reads the driver's lists
     // until it is done, so that what it decides on is still true when it
     // writes; apply holds it until its question is answered.
-    const bool writes = *add || *addDetailed || *remove || *apply || (*importCommand && !dryRun);
+    const bool writes = *add || *addDetailed || *remove || *apply || (*importCommand && !baseline.dryRun);
     DisplayLock lock;
     if (writes) {
         const DisplayLock::Result taken = lock.take(commandLine(argc, argv), waitSeconds);
@@ -165,6 +186,8 @@ int main(int argc, char **argv)
     }
 
     CtlCommands commands(manager, std::cout, std::cerr);
+    if (!onlyDisplay.empty() && !commands.selectDisplay(onlyDisplay))
+        return ExitDisplayNotFound;
     if (*add)
         return commands.addStandard(modeOf(mode), timingStandardFromKey(standardKey));
     if (*addDetailed)
@@ -186,6 +209,8 @@ int main(int argc, char **argv)
     if (*exportCommand)
         return commands.exportTo(path);
     if (*importCommand)
-        return commands.importFrom(path, dryRun);
+        return commands.importFrom(path, baseline);
+    if (*check)
+        return commands.check(path, baseline);
     return commands.list(json);
 }

@@ -255,7 +255,7 @@ TEST_F(CtlOnFake, ImportWritesOnlyWhatIsLackingByItsCodeOrTiming)
            "timing": {"hTotal": 800, "hDisplay": 640, "hSyncStart": 656, "hSyncWidth": 96, "vTotal": 525,
                       "vDisplay": 480, "vSyncStart": 490, "vSyncWidth": 2, "pixelClockKHz": 25180,
                       "interlaced": false}}]}]})";
-    EXPECT_EQ(commands.importFrom(path, false), ExitSuccess) << err.str();
+    EXPECT_EQ(commands.importFrom(path, BaselineOptions{}), ExitSuccess) << err.str();
     // 800x600 GTF is lacking on DISPLAY1 only, and the full display is skipped.
     const std::vector<ModeTimingRecord> records = written();
     ASSERT_EQ(records.size(), 2u);
@@ -274,7 +274,7 @@ TEST_F(CtlOnFake, RefusedImportWritesNothing)
         {"name": "DISPLAY1", "overrides": [
           {"width": 800, "height": 600, "refreshRate": 60, "standard": "gtf"},
           {"width": 800, "height": 600, "refreshRate": 600, "standard": "gtf"}]}]})";
-    EXPECT_EQ(commands.importFrom(path, false), ExitBadFile);
+    EXPECT_EQ(commands.importFrom(path, BaselineOptions{}), ExitBadFile);
     EXPECT_EQ(fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
     EXPECT_EQ(err.str(), path + ": /displays/0/overrides/1/refreshRate: is out of range (0 to 120)\n");
 }
@@ -306,7 +306,7 @@ TEST_F(CtlOnFake, DryRunAppliesTheRoomRuleToWhatItPlans)
     fake.clearLog();
     const std::string path = writeFile("ctl-room.json",
                                        overridesJson(gtfJson(1000) + "," + gtfJson(1001) + "," + gtfJson(1002)));
-    EXPECT_EQ(commands.importFrom(path, true), ExitCommandFailed);
+    EXPECT_EQ(commands.importFrom(path, BaselineOptions{true}), ExitCommandFailed);
     EXPECT_EQ(fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
     EXPECT_EQ(out.str(),
               "1000x600@60 gtf: would add to DISPLAY1; no room on DISPLAY2\n"
@@ -319,7 +319,7 @@ TEST_F(CtlOnFake, ImportReadsStandardInputForADash)
 {
     std::istringstream input(overridesJson(gtfJson(1000)));
     commands.setStandardInput(input);
-    EXPECT_EQ(commands.importFrom("-", false), ExitSuccess) << err.str();
+    EXPECT_EQ(commands.importFrom("-", BaselineOptions{}), ExitSuccess) << err.str();
     ASSERT_EQ(written().size(), 1u);
     EXPECT_EQ(written()[0].width, 1000);
 }
@@ -328,7 +328,7 @@ TEST_F(CtlOnFake, SyntaxErrorsAreNamedByLineAndColumn)
 {
     const std::string path = writeFile("ctl-syntax.json",
                                        "{\n  \"format\": \"drellikctl-overrides\",\n  \"version\": ,\n}");
-    EXPECT_EQ(commands.importFrom(path, false), ExitBadFile);
+    EXPECT_EQ(commands.importFrom(path, BaselineOptions{}), ExitBadFile);
     EXPECT_EQ(err.str().rfind(path + ": line 3, column 14: not valid JSON (", 0), 0u) << err.str();
 }
 
@@ -362,5 +362,59 @@ INSTANTIATE_TEST_SUITE_P(Paths, CtlUnwritableExport,
                          [](const testing::TestParamInfo<UnwritableCase> &info) {
                              return std::string(info.param.name);
                          });
+
+/* The second display holds 800..808x600; the file lists 800x600 GTF and
+ * 1600x900 CVT. Removals go first, so that the full display has room. */
+TEST_F(CtlOnFake, ExactImportRemovesWhatTheFileDoesNotListThenAdds)
+{
+    const std::string path = writeFile(
+        "ctl-exact.json",
+        overridesJson(gtfJson(800) + R"(, {"width": 1600, "height": 900, "refreshRate": 60, "standard": "cvt"})"));
+    BaselineOptions exact;
+    exact.exact = true;
+    EXPECT_EQ(commands.importFrom(path, exact), ExitSuccess) << out.str() << err.str();
+
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> expected;
+    const auto record = [](const ModeTimingRecord &r) {
+        const auto *bytes = reinterpret_cast<const uint8_t *>(&r);
+        return std::vector<uint8_t>(bytes, bytes + sizeof r);
+    };
+    for (int width = 801; width <= 808; ++width)
+        expected.emplace_back(1, record(removalRecord(width, 600, 60)));
+    expected.emplace_back(0, record(standardOverrideRecord(StandardGtf, 800, 600, 60)));
+    expected.emplace_back(0, record(standardOverrideRecord(StandardCvt, 1600, 900, 60)));
+    expected.emplace_back(1, record(standardOverrideRecord(StandardCvt, 1600, 900, 60)));
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> writes;
+    for (const FakeCall &call : fake.callsOf("Vrel_Display_ModeTimingOverride_Set"))
+        writes.emplace_back(call.args.at(0), call.bytes);
+    EXPECT_EQ(writes, expected) << out.str();
+}
+
+TEST_F(CtlOnFake, ExactDryRunListsBothAndWritesNothing)
+{
+    const std::string path = writeFile("ctl-exact-dry.json", overridesJson(gtfJson(800)));
+    BaselineOptions exactDryRun;
+    exactDryRun.exact = true;
+    exactDryRun.dryRun = true;
+    EXPECT_EQ(commands.importFrom(path, exactDryRun), ExitSuccess);
+    EXPECT_EQ(fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
+    EXPECT_NE(out.str().find("DISPLAY2: would remove 808x600@60 gtf, not in the file\n"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("800x600@60 gtf: would add to DISPLAY1\n"), std::string::npos) << out.str();
+}
+
+TEST_F(CtlOnFake, ADisplayOptionWritesToThatDisplayOnly)
+{
+    ASSERT_TRUE(commands.selectDisplay("display2"));
+    EXPECT_EQ(commands.remove({805, 600, 60}), ExitSuccess);
+    ASSERT_EQ(written().size(), 1u);
+    EXPECT_EQ(fake.callsOf("Vrel_Display_ModeTimingOverride_Set")[0].args.at(0), 1);
+    EXPECT_EQ(out.str(), "DISPLAY2: removed\n");
+    out.str("");
+    EXPECT_EQ(commands.addStandard({1600, 900, 60}, StandardCvt), ExitSuccess);
+    EXPECT_EQ(out.str(), "DISPLAY2: written\n");
+    EXPECT_FALSE(commands.selectDisplay("DISPLAY3"));
+    EXPECT_EQ(err.str(), "No display named \"DISPLAY3\"; the displays are DISPLAY1, DISPLAY2.\n");
+}
 
 } // namespace
