@@ -484,6 +484,64 @@ TEST_F(CtlEndToEnd, ParallelWritersLeaveTheDriverAsTheirReportsSay)
     EXPECT_EQ(written, std::min(writers, 9 - before));
 }
 
+/* A baseline made on this machine, then the machine drifting from it. */
+TEST_F(CtlEndToEnd, CheckTellsACompliantMachineFromADriftedOne)
+{
+    const std::string baseline = dir.path("baseline.json");
+    ASSERT_EQ(ctl({"export", baseline}).exitCode, 0);
+    EXPECT_EQ(ctl({"check", baseline, "--match-names", "--exact"}).exitCode, 0);
+    // Without names matched, every display must hold the whole file: here
+    // only the first display holds the DMT override.
+    const bool several = kMachine.displays.size() > 1;
+    const CtlResult lacking = ctl({"check", baseline});
+    EXPECT_EQ(lacking.exitCode, several ? 8 : 0) << lacking.out;
+    if (several) {
+        EXPECT_NE(lacking.out.find(kMachine.displays.back() + ": missing 1024x768@75 dmt\n"), std::string::npos)
+            << lacking.out;
+        const CtlResult one = ctl({"check", baseline, "--display", "DISPLAY1"});
+        EXPECT_EQ(one.exitCode, 0) << one.out;
+    }
+
+    ASSERT_EQ(ctl({"add", "1600x900@60", "--standard", "cvt", "--display", "DISPLAY1"}).exitCode, 0);
+    EXPECT_EQ(ctl({"check", baseline, "--match-names"}).exitCode, 0);
+    const CtlResult extra = ctl({"check", baseline, "--match-names", "--exact", "--json"});
+    EXPECT_EQ(extra.exitCode, 8) << extra.out;
+    const nlohmann::json report = nlohmann::json::parse(extra.out);
+    EXPECT_EQ(report.at("format"), "drellikctl-check");
+    EXPECT_EQ(report.at("compliant"), false);
+    EXPECT_EQ(report.at("displays").at(0).at("extra").at(0).at("width"), 1600);
+
+    // The remediation brings it back, and --dry-run writes nothing first.
+    const std::string before = shown();
+    const CtlResult dryRun = ctl({"import", baseline, "--match-names", "--exact", "--dry-run"});
+    EXPECT_EQ(dryRun.exitCode, 0) << dryRun.out << dryRun.err;
+    EXPECT_NE(dryRun.out.find("DISPLAY1: would remove 1600x900@60 cvt, not in the file\n"), std::string::npos)
+        << dryRun.out;
+    EXPECT_EQ(shown(), before);
+    const CtlResult remedied = ctl({"import", baseline, "--match-names", "--exact"});
+    EXPECT_EQ(remedied.exitCode, 0) << remedied.out << remedied.err;
+    EXPECT_EQ(ctl({"check", baseline, "--match-names", "--exact"}).exitCode, 0);
+
+    const std::string refused = dir.write("refused.json", "{}");
+    EXPECT_EQ(ctl({"check", refused}).exitCode, 5);
+}
+
+TEST_F(CtlEndToEnd, ADisplayOptionLeavesTheOtherDisplaysAlone)
+{
+    const std::string last = kMachine.displays.back();
+    const nlohmann::json before = overridesOf();
+    ASSERT_EQ(ctl({"add", "1280x720@60", "--standard", "cvt", "--display", last}).exitCode, 0);
+    nlohmann::json after = overridesOf();
+    for (const std::string &name : kMachine.displays) {
+        EXPECT_EQ(after[name].size(), before[name].size() + (name == last ? 1 : 0)) << name;
+    }
+    const CtlResult unknown = ctl({"remove", "1280x720@60", "--display", "DISPLAY9"});
+    EXPECT_EQ(unknown.exitCode, 3);
+    EXPECT_EQ(overridesOf(), after);
+    ASSERT_EQ(ctl({"remove", "1280x720@60", "--display", last}).exitCode, 0);
+    EXPECT_EQ(overridesOf(), before);
+}
+
 #ifndef _WIN32
 
 /* A display that runs 59.94 Hz whenever it is asked for 60. */
