@@ -2,6 +2,7 @@
 #include "ulvMavrin.h"
 
 #include "DisplayLock.h"
+#include "DisplaySnapshot.h"
 #include "OverrideCommands.h"
 #include "OverrideTiming.h"
 #include "StartupChecks.h"
@@ -74,53 +75,34 @@ void ulvMavrin::updateModeInformation()
     videoModePanel->clearDisplays();
     const int count = int(displayManager->displayCount());
     for (int i = 0; i < count; ++i) {
-        appendDisplayBlock(report, i);
-        const int overrides = displayManager->overrideCount(i);
-        for (int j = 0; j < overrides; ++j)
-            videoModePanel->addMode(i, displayManager->getOverrideText(i, j),
-                                    overrideTimingText(displayManager->overrideRecords(i)[j]));
+        const DisplaySnapshot display = snapshotDisplay(*displayManager, i);
+        appendDisplayBlock(report, display);
+        for (std::size_t j = 0; j < display.overrides.size(); ++j)
+            videoModePanel->addMode(i, display.overrideTexts[j], overrideTimingText(display.overrides[j]));
     }
     // Plain text: a name from the driver must never be read as markup.
     ui->textDisplay->setPlainText(report);
     videoModePanel->showAll();
 }
 
-void ulvMavrin::appendDisplayBlock(QString &report, int index)
+void ulvMavrin::appendDisplayBlock(QString &report, const DisplaySnapshot &display)
 {
-    const std::string name = shortDeviceName(displayManager->getDeviceName(index));
-    report += latin1(name);
+    report += latin1(display.name);
     report += QLatin1String("\n");
-    videoModePanel->addDisplay(name);
+    videoModePanel->addDisplay(display.name);
 
-    report += latin1(displayManager->getAdapterName(index));
+    report += latin1(display.adapter);
     report += QLatin1String("\n");
-    report += latin1(displayManager->getMonitorName(index));
+    report += latin1(display.monitor);
     report += QLatin1String("\n");
 
-    int32_t width = 0;
-    int32_t height = 0;
-    displayManager->getCurrentResolution(index, width, height);
-    const int32_t refreshRate = displayManager->getCurrentRefreshRate(index);
-    report += QString::number(width) + QLatin1String("x") + QString::number(height) + QLatin1String("@")
-        + QString::number(refreshRate);
-
-    // Zeroes stand when the query fails, which the totals test then reports.
-    VideoTiming timing{};
-    displayManager->getCurrentTiming(index, timing);
-    if (ui->checkBoxShowTiming->isChecked())
-        appendTiming(report, timing);
-
-    report += QLatin1String("\n\n");
-}
-
-void ulvMavrin::appendTiming(QString &report, const VideoTiming &timing) const
-{
-    if (timing.vTotal < 1 || timing.hTotal < 1) {
-        report += QLatin1String("\nNo Timing details available");
-        return;
+    report += QString::number(display.width) + QLatin1String("x") + QString::number(display.height) + QLatin1String("@")
+        + QString::number(display.refreshRate);
+    if (ui->checkBoxShowTiming->isChecked()) {
+        report += QLatin1String("\n");
+        report += display.hasTiming() ? latin1(timingText(display.timing)) : QLatin1String(kNoTimingDetailsText);
     }
-    report += QLatin1String("\n");
-    report += latin1(timingText(timing));
+    report += QLatin1String("\n\n");
 }
 
 void ulvMavrin::refreshDisplayInfo()

@@ -53,8 +53,7 @@ public slots:
     void closeApp();
 
 private:
-    void appendDisplayBlock(QString &report, int index);
-    void appendTiming(QString &report, const VideoTiming &timing) const;
+    void appendDisplayBlock(QString &report, const struct DisplaySnapshot &display);
     bool refuseStart(const QString &text);
     void warn(const QString &text);
     bool operatorKeepsMode();

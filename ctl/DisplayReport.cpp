@@ -1,20 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "DisplayReport.h"
 
+#include "DisplaySnapshot.h"
+
 #include "ModeText.h"
 #include "OverrideTiming.h"
 #include "TarnixDisplayModeManager.h"
 #include "VideoTiming.h"
+#include "VrelRecords.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json timingJson(const VideoTiming &timing)
+/* The geometry, and for an override its clock and interlace too. */
+Json timingJson(const VideoTiming &timing, bool withClock)
 {
-    return Json{{"hTotal", timing.hTotal},         {"hDisplay", timing.hDisplay},    {"hSyncStart", timing.hSyncStart},
-                {"hSyncWidth", timing.hSyncWidth}, {"vTotal", timing.vTotal},        {"vDisplay", timing.vDisplay},
-                {"vSyncStart", timing.vSyncStart}, {"vSyncWidth", timing.vSyncWidth}};
+    Json json = Json::object();
+    for (const VideoTimingField &field : kVideoTimingFields)
+        json[field.name] = timing.*field.member;
+    if (withClock) {
+        json[kPixelClockKHzName] = timing.pixelClock;
+        json[kInterlacedName] = timing.interlaced;
+    }
+    return json;
 }
 
 std::string indented(const std::string &text, const std::string &indent)
@@ -28,39 +37,12 @@ std::string indented(const std::string &text, const std::string &indent)
     return result;
 }
 
-struct CurrentMode {
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t refreshRate = 0;
-    VideoTiming timing{};
-    bool hasTiming() const { return timing.hTotal > 0 && timing.vTotal > 0; }
-};
-
-CurrentMode currentModeOf(TarnixDisplayModeManager &manager, int index)
-{
-    CurrentMode mode;
-    manager.getCurrentResolution(index, mode.width, mode.height);
-    mode.refreshRate = manager.getCurrentRefreshRate(index);
-    manager.getCurrentTiming(index, mode.timing);
-    return mode;
-}
-
 } // namespace
 
 Json overrideJson(const ModeTimingRecord &record)
 {
-    const DetailedTimingRecord &t = record.detailedTiming;
-    Json timing{{"hTotal", t.hTotal},
-                {"hDisplay", t.hDisplay},
-                {"hSyncStart", t.hSyncStart},
-                {"hSyncWidth", t.hSyncWidth},
-                {"vTotal", t.vTotal},
-                {"vDisplay", t.vDisplay},
-                {"vSyncStart", t.vSyncStart},
-                {"vSyncWidth", t.vSyncWidth},
-                // The record holds units of 10 kHz; the file speaks kHz like the dialog.
-                {"pixelClockKHz", uint32_t(t.pixelClock) * 10u},
-                {"interlaced", (t.timingFlags & TimingFlagInterlaced) != 0}};
+    // The record holds units of 10 kHz; the file speaks kHz like the dialog.
+    const Json timing = timingJson(videoTimingOf(record.detailedTiming), true);
     const std::string standard = timingStandardKey(record.timingStandard);
     return Json{{"width", record.width},
                 {"height", record.height},
@@ -73,17 +55,18 @@ Json displayReportJson(TarnixDisplayModeManager &manager)
 {
     Json displays = Json::array();
     for (int i = 0; i < int(manager.displayCount()); ++i) {
-        const CurrentMode mode = currentModeOf(manager, i);
+        const DisplaySnapshot display = snapshotDisplay(manager, i);
         Json overrides = Json::array();
-        for (int j = 0; j < manager.overrideCount(i); ++j)
-            overrides.push_back(overrideJson(manager.overrideRecords(i)[j]));
+        for (const ModeTimingRecord &record : display.overrides)
+            overrides.push_back(overrideJson(record));
         displays.push_back(
-            Json{{"name", shortDeviceName(manager.getDeviceName(i))},
-                 {"deviceName", manager.getDeviceName(i)},
-                 {"adapter", manager.getAdapterName(i)},
-                 {"monitor", manager.getMonitorName(i)},
-                 {"currentMode", {{"width", mode.width}, {"height", mode.height}, {"refreshRate", mode.refreshRate}}},
-                 {"currentTiming", mode.hasTiming() ? timingJson(mode.timing) : Json(nullptr)},
+            Json{{"name", display.name},
+                 {"deviceName", display.deviceName},
+                 {"adapter", display.adapter},
+                 {"monitor", display.monitor},
+                 {"currentMode",
+                  {{"width", display.width}, {"height", display.height}, {"refreshRate", display.refreshRate}}},
+                 {"currentTiming", display.hasTiming() ? timingJson(display.timing, false) : Json(nullptr)},
                  {"overrides", overrides}});
     }
     return Json{{"format", kListFormat}, {"version", kListVersion}, {"displays", displays}};
@@ -93,17 +76,17 @@ std::string displayReportText(TarnixDisplayModeManager &manager)
 {
     std::string text;
     for (int i = 0; i < int(manager.displayCount()); ++i) {
-        const CurrentMode mode = currentModeOf(manager, i);
-        text += shortDeviceName(manager.getDeviceName(i)) + "\n";
-        text += "  Adapter: " + manager.getAdapterName(i) + "\n";
-        text += "  Monitor: " + manager.getMonitorName(i) + "\n";
-        text += "  Mode: " + modeText(mode.width, mode.height, mode.refreshRate) + "\n";
-        text += mode.hasTiming() ? indented(timingText(mode.timing), "  ") + "\n" : "  No Timing details available\n";
-        const int overrides = manager.overrideCount(i);
-        text += "  Overrides: " + std::to_string(overrides) + "\n";
-        for (int j = 0; j < overrides; ++j) {
-            text += "    " + manager.getOverrideText(i, j) + "\n";
-            text += indented(overrideTimingText(manager.overrideRecords(i)[j]), "      ") + "\n";
+        const DisplaySnapshot display = snapshotDisplay(manager, i);
+        text += display.name + "\n";
+        text += "  Adapter: " + display.adapter + "\n";
+        text += "  Monitor: " + display.monitor + "\n";
+        text += "  Mode: " + modeText(display.width, display.height, display.refreshRate) + "\n";
+        text += display.hasTiming() ? indented(timingText(display.timing), "  ") + "\n"
+                                    : std::string("  ") + kNoTimingDetailsText + "\n";
+        text += "  Overrides: " + std::to_string(display.overrides.size()) + "\n";
+        for (std::size_t j = 0; j < display.overrides.size(); ++j) {
+            text += "    " + display.overrideTexts[j] + "\n";
+            text += indented(overrideTimingText(display.overrides[j]), "      ") + "\n";
         }
     }
     return text;

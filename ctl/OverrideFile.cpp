@@ -79,28 +79,18 @@ private:
 
 bool readTiming(Reader &reader, const Json &object, const Pointer &place, VideoTiming &timing)
 {
-    struct Field {
-        const char *name;
-        int16_t VideoTiming::*member;
-    };
-    static const Field fields[] = {
-        {"hTotal", &VideoTiming::hTotal},         {"hDisplay", &VideoTiming::hDisplay},
-        {"hSyncStart", &VideoTiming::hSyncStart}, {"hSyncWidth", &VideoTiming::hSyncWidth},
-        {"vTotal", &VideoTiming::vTotal},         {"vDisplay", &VideoTiming::vDisplay},
-        {"vSyncStart", &VideoTiming::vSyncStart}, {"vSyncWidth", &VideoTiming::vSyncWidth},
-    };
-    for (const Field &field : fields) {
+    for (const VideoTimingField &field : kVideoTimingFields) {
         int64_t value = 0;
         if (!reader.integer(object, place, field.name, kTimingValueRange.minimum, kTimingValueRange.maximum, value))
             return false;
         timing.*field.member = int16_t(value);
     }
     int64_t clock = 0;
-    if (!reader.integer(object, place, "pixelClockKHz", kPixelClockKHzRange.minimum, kPixelClockKHzRange.maximum,
+    if (!reader.integer(object, place, kPixelClockKHzName, kPixelClockKHzRange.minimum, kPixelClockKHzRange.maximum,
                         clock))
         return false;
     timing.pixelClock = uint32_t(clock);
-    const Json *interlaced = reader.member(object, place, "interlaced", Json::value_t::boolean);
+    const Json *interlaced = reader.member(object, place, kInterlacedName, Json::value_t::boolean);
     if (!interlaced)
         return false;
     timing.interlaced = interlaced->get<bool>();
@@ -128,13 +118,7 @@ bool readOverride(Reader &reader, const Json &object, const Pointer &place, File
 
     result.place = place.to_string();
     if (standard != StandardDetailed) {
-        ModeTimingRecord &record = result.record;
-        record = ModeTimingRecord{};
-        record.timingStandard = standard;
-        record.refreshRate = int32_t(refreshRate);
-        record.width = int32_t(width);
-        record.height = int32_t(height);
-        record.detailedTiming.size = kDetailedTimingSize;
+        result.record = standardOverrideRecord(standard, int32_t(width), int32_t(height), int32_t(refreshRate));
         return true;
     }
 

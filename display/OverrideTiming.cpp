@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "OverrideTiming.h"
 
+#include "VrelRecords.h"
+
 #include <cstdio>
 
 namespace {
@@ -64,15 +66,7 @@ std::string overrideTimingText(const ModeTimingRecord &record)
     else
         std::snprintf(standard, sizeof standard, "Code %d", int(record.timingStandard));
     // The record holds the clock in units of 10 kHz.
-    VideoTiming timing;
-    timing.hTotal = t.hTotal;
-    timing.hDisplay = t.hDisplay;
-    timing.hSyncStart = t.hSyncStart;
-    timing.hSyncWidth = t.hSyncWidth;
-    timing.vTotal = t.vTotal;
-    timing.vDisplay = t.vDisplay;
-    timing.vSyncStart = t.vSyncStart;
-    timing.vSyncWidth = t.vSyncWidth;
+    const VideoTiming timing = videoTimingOf(t);
     char clock[64];
     std::snprintf(clock, sizeof clock, "Pixel clock: %u.%02u MHz  %s", unsigned(t.pixelClock / 100),
                   unsigned(t.pixelClock % 100), (t.timingFlags & TimingFlagInterlaced) ? "Interlaced" : "Progressive");

@@ -291,15 +291,11 @@ void TarnixDisplayModeManager::getCurrentTiming(int index, VideoTiming &timing)
     if (lastResult != kSuccess)
         return;
 
-    const DetailedTimingRecord &detailed = answer.detailedTiming;
-    timing.hTotal = detailed.hTotal;
-    timing.hDisplay = detailed.hDisplay;
-    timing.hSyncStart = detailed.hSyncStart;
-    timing.hSyncWidth = detailed.hSyncWidth;
-    timing.vTotal = detailed.vTotal;
-    timing.vDisplay = detailed.vDisplay;
-    timing.vSyncStart = detailed.vSyncStart;
-    timing.vSyncWidth = detailed.vSyncWidth;
+    // The geometry only: the clock and interlace stay as the caller had them.
+    VideoTiming read = videoTimingOf(answer.detailedTiming);
+    read.pixelClock = timing.pixelClock;
+    read.interlaced = timing.interlaced;
+    timing = read;
 }
 
 std::string TarnixDisplayModeManager::getOverrideText(int index, int overrideIndex) const

@@ -20,4 +20,19 @@ struct VideoTiming {
     bool interlaced = false;
 };
 
+/* The eight geometry fields by name: the one home of these names in every
+ * document drellikctl reads or writes (list, export, import, timing). */
+struct VideoTimingField {
+    const char *name;
+    int16_t VideoTiming::*member;
+};
+constexpr VideoTimingField kVideoTimingFields[] = {
+    {"hTotal", &VideoTiming::hTotal},         {"hDisplay", &VideoTiming::hDisplay},
+    {"hSyncStart", &VideoTiming::hSyncStart}, {"hSyncWidth", &VideoTiming::hSyncWidth},
+    {"vTotal", &VideoTiming::vTotal},         {"vDisplay", &VideoTiming::vDisplay},
+    {"vSyncStart", &VideoTiming::vSyncStart}, {"vSyncWidth", &VideoTiming::vSyncWidth},
+};
+constexpr const char *kPixelClockKHzName = "pixelClockKHz";
+constexpr const char *kInterlacedName = "interlaced";
+
 #endif

@@ -50,7 +50,9 @@ inline ModeTimingRecord removalRecord(int32_t width, int32_t height, int32_t ref
 inline int32_t detailedRefreshRate(uint32_t pixelClockKHz, int32_t totalsProduct)
 {
     /* Each rounding step matters: 52710 kHz over 800 x 525 must give 125,
-     * which only the single-precision quotient yields. */
+     * which only the single-precision quotient yields. The input dialog
+     * shows the live rate rounded once (refreshRateOfTiming in
+     * ulvVideoModeInputDlg.cpp), 126 for the same timing. */
     const float quotient = float(double(pixelClockKHz) / double(totalsProduct));
     const float hertz = float(double(quotient) * 1000.0);
     return int32_t(double(hertz) + 0.5);
@@ -82,6 +84,24 @@ inline bool buildDetailedOverride(const VideoTiming &timing, ModeTimingRecord &r
     detailed.vSyncWidth = timing.vSyncWidth;
     detailed.pixelClock = uint16_t(clockTenKHz);
     return true;
+}
+
+/* The timing a detailed record holds, with its clock in kHz: the one
+ * conversion from the driver's record. */
+inline VideoTiming videoTimingOf(const DetailedTimingRecord &detailed)
+{
+    VideoTiming timing;
+    timing.hTotal = detailed.hTotal;
+    timing.hDisplay = detailed.hDisplay;
+    timing.hSyncStart = detailed.hSyncStart;
+    timing.hSyncWidth = detailed.hSyncWidth;
+    timing.vTotal = detailed.vTotal;
+    timing.vDisplay = detailed.vDisplay;
+    timing.vSyncStart = detailed.vSyncStart;
+    timing.vSyncWidth = detailed.vSyncWidth;
+    timing.pixelClock = uint32_t(detailed.pixelClock) * 10u;
+    timing.interlaced = (detailed.timingFlags & TimingFlagInterlaced) != 0;
+    return timing;
 }
 
 #endif

@@ -11,7 +11,9 @@ namespace {
  * totals, rounded half up, or 0 when any of the three is not positive.
  * The operator sees the figure the driver's own tools show: the sum is
  * rounded to single precision before it is truncated, so 14.9999995
- * shows as 15. The spin boxes bound the product of the totals to
+ * shows as 15. The record the driver gets rounds differently on purpose
+ * (detailedRefreshRate in VrelRecords.h): 52710 kHz over 800 x 525 shows
+ * 126 here and is written as 125. The spin boxes bound the product of the totals to
  * 100,000,000 and the result to 1,000,000,000. */
 int refreshRateOfTiming(int pixelClockKHz, int hTotal, int vTotal)
 {

@@ -8,6 +8,8 @@
 #include "FakeDisplayLibrary.h"
 #include "FakeLockPlatform.h"
 #include "FakeScreens.h"
+#include "InputDialogForm.h"
+#include "InputRanges.h"
 #include "MessageBoxAnswerer.h"
 #include "ReferenceTiming.h"
 #include "ulvMavrin.h"
@@ -140,6 +142,8 @@ private slots:
     void panelButtonsReachTheDriver();
     void commandsWriteUnderTheLockOnly();
     void commandWarnsWhenTheLockIsHeldElsewhere();
+    void detailedRateShownAndWrittenDiffer();
+    void formRangesAreTheInputRanges();
 };
 
 void CommandsTest::addStandardOverride_data()
@@ -550,6 +554,51 @@ void CommandsTest::commandWarnsWhenTheLockIsHeldElsewhere()
     QCOMPARE(scene.boxes.seen.size(), 1);
     verifyBox(scene.boxes.seen.first(), QMessageBox::Warning, kAddFailed, QMessageBox::Ok);
     QCOMPARE(scene.fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
+}
+
+/* The dialog shows the live rate rounded once; the record holds it as the
+ * driver's tools compute it, with a single-precision quotient first. */
+void CommandsTest::detailedRateShownAndWrittenDiffer()
+{
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    const InputDialogForm form(scene.panel->inputDialog);
+    form.spinBoxHTotal->setValue(800);
+    form.spinBoxHDisplay->setValue(640);
+    form.spinBoxHSyncStart->setValue(656);
+    form.spinBoxHSyncWidth->setValue(96);
+    form.spinBoxVTotal->setValue(525);
+    form.spinBoxVDisplay->setValue(480);
+    form.spinBoxVSyncStart->setValue(490);
+    form.spinBoxVSyncWidth->setValue(2);
+    form.spinBoxPxlClock->setValue(52710);
+    QCOMPARE(form.spinBoxDetailedFreq->value(), 126);
+
+    emit form.buttonDetailOK->pressed();
+
+    const std::vector<FakeCall> writes = scene.fake.callsOf("Vrel_Display_ModeTimingOverride_Set");
+    QCOMPARE(writes.size(), std::size_t(1));
+    QCOMPARE(writtenOverride(writes.front()).refreshRate, 125);
+}
+
+/* drellikctl and the override file take what the form's fields take. */
+void CommandsTest::formRangesAreTheInputRanges()
+{
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    const InputDialogForm form(scene.panel->inputDialog);
+    const std::pair<QSpinBox *, InputRange> fields[] = {
+        {form.spinBoxHRes, kResolutionRange},        {form.spinBoxVRes, kResolutionRange},
+        {form.spinBoxFreq, kRefreshRateRange},       {form.spinBoxHTotal, kTimingValueRange},
+        {form.spinBoxHDisplay, kTimingValueRange},   {form.spinBoxHSyncStart, kTimingValueRange},
+        {form.spinBoxHSyncWidth, kTimingValueRange}, {form.spinBoxVTotal, kTimingValueRange},
+        {form.spinBoxVDisplay, kTimingValueRange},   {form.spinBoxVSyncStart, kTimingValueRange},
+        {form.spinBoxVSyncWidth, kTimingValueRange}, {form.spinBoxPxlClock, kPixelClockKHzRange},
+    };
+    for (const auto &[box, range] : fields) {
+        QCOMPARE(box->minimum(), int(range.minimum));
+        QCOMPARE(box->maximum(), int(range.maximum));
+    }
 }
 
 #include "CommandsTest.moc"
