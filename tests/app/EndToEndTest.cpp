@@ -14,7 +14,11 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -120,6 +124,8 @@ private slots:
     void removeOverride();
     void applyOverride_data();
     void applyOverride();
+    void reportAgreesWithList_data();
+    void reportAgreesWithList();
 
 private:
     /* Opens the input dialog with Add, as the operator does. */
@@ -355,4 +361,74 @@ void EndToEndTest::applyOverride()
 }
 
 QTEST_MAIN(EndToEndTest)
+void EndToEndTest::reportAgreesWithList_data()
+{
+    QTest::addColumn<QString>("topology");
+#ifdef _WIN32
+    // Windows' own running mode: only the topology of Wine's display fits.
+    QTest::newRow(kMachine.topology) << QStringLiteral(DRELLIK_FIXTURE_DIR "/") + QLatin1String(kMachine.topology);
+#else
+    for (const char *dir : {DRELLIK_FIXTURE_DIR, DRELLIK_VRELSIM_FIXTURE_DIR, DRELLIK_EXAMPLE_DIR}) {
+        const QDir topologies(QString::fromLocal8Bit(dir));
+        for (const QString &name : topologies.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+            QTest::newRow(qPrintable(name)) << topologies.filePath(name);
+    }
+#endif
+}
+
+/* The dialog's report and drellikctl's list come from one snapshot of each
+ * display: the same names, mode, timing or its absence, and overrides. */
+void EndToEndTest::reportAgreesWithList()
+{
+    QFETCH(QString, topology);
+    qputenv("TARNIX_VREL_SIM_CONFIG", QFile::encodeName(topology));
+    const QString reset = simulator(QStringLiteral("reset"));
+    QVERIFY2(!reset.startsWith(QLatin1Char('<')), qPrintable(reset));
+
+    QProcess list;
+    list.start(QCoreApplication::applicationDirPath() + QStringLiteral("/drellikctl"),
+               {QStringLiteral("list"), QStringLiteral("--json")});
+    QVERIFY(list.waitForFinished(20000));
+    QCOMPARE(list.exitCode(), 0);
+    const QJsonArray displays =
+        QJsonDocument::fromJson(list.readAllStandardOutput()).object()[QLatin1String("displays")].toArray();
+    QVERIFY(!displays.isEmpty());
+
+    MessageBoxAnswerer boxes;
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+    dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxShowTiming"))->setChecked(true);
+    const QStringList blocks = reportOf(dialog).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+    QCOMPARE(blocks.size(), displays.size());
+    QStringList tree;
+    for (int i = 0; i < displays.size(); ++i) {
+        const QJsonObject display = displays[i].toObject();
+        const QJsonObject mode = display[QLatin1String("currentMode")].toObject();
+        const QStringList lines = blocks[i].split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() >= 5, qPrintable(blocks[i]));
+        QCOMPARE(lines.mid(0, 4),
+                 (QStringList{display[QLatin1String("name")].toString(), display[QLatin1String("adapter")].toString(),
+                              display[QLatin1String("monitor")].toString(),
+                              QStringLiteral("%1x%2@%3")
+                                  .arg(mode[QLatin1String("width")].toInt())
+                                  .arg(mode[QLatin1String("height")].toInt())
+                                  .arg(mode[QLatin1String("refreshRate")].toInt())}));
+        const QJsonValue timing = display[QLatin1String("currentTiming")];
+        if (timing.isNull()) {
+            QCOMPARE(lines[4], QStringLiteral("No Timing details available"));
+        } else {
+            QVERIFY2(lines[4].startsWith(QStringLiteral("HTotal: %1 ").arg(timing[QLatin1String("hTotal")].toInt())),
+                     qPrintable(blocks[i]));
+        }
+        tree << display[QLatin1String("name")].toString();
+        for (const QJsonValue &entry : display[QLatin1String("overrides")].toArray())
+            tree << QStringLiteral("  %1x%2@%3 Hz")
+                        .arg(entry[QLatin1String("width")].toInt())
+                        .arg(entry[QLatin1String("height")].toInt())
+                        .arg(entry[QLatin1String("refreshRate")].toInt());
+    }
+    QCOMPARE(treeOf(dialog), tree);
+    qputenv("TARNIX_VREL_SIM_CONFIG", QByteArray(DRELLIK_FIXTURE_DIR "/") + kMachine.topology);
+}
+
 #include "EndToEndTest.moc"
