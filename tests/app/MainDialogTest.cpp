@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "FakeDisplayLibrary.h"
 #include "FakeScreens.h"
+#include "FileVersion.h"
 #include "MessageBoxAnswerer.h"
 #include "ulvMavrin.h"
 #include "ulvVideoMode.h"
@@ -26,11 +27,6 @@ const QString kUnsupported = QStringLiteral("The installed driver is not support
 const QString kSetupFailed = QStringLiteral("Failed to setup Vrel!");
 const QString kNoDisplays = QStringLiteral("No active displays detected!");
 const QString kNoWorkstation = QStringLiteral("No Workstation Adapter found!");
-
-quint64 fileVersion(quint16 major, quint16 minor, quint16 build, quint16 revision)
-{
-    return quint64(major) << 48 | quint64(minor) << 32 | quint64(build) << 16 | revision;
-}
 
 /* One display of a report row. */
 struct Screen {
@@ -150,21 +146,22 @@ void MainDialogTest::startupChecks_data()
     QTest::addColumn<bool>("libraryLoaded");
 
     const QStringList workstation{QStringLiteral("Quen Vistra 8")};
-    const quint64 threshold = fileVersion(6, 14, 10, 1050);
+    const quint64 threshold = packFileVersion(6, 14, 10, 1050);
 
     QTest::newRow("no version information") << false << quint64(0) << true << workstation << kNoVrel << false;
     QTest::newRow("version unreadable") << true << quint64(0) << true << workstation << kNoVrel << false;
     QTest::newRow("exactly 6.14.10.1050") << true << threshold << true << workstation << QString() << true;
-    QTest::newRow("6.14.10.1049") << true << fileVersion(6, 14, 10, 1049) << true << workstation << kUnsupported
+    QTest::newRow("6.14.10.1049") << true << packFileVersion(6, 14, 10, 1049) << true << workstation << kUnsupported
                                   << false;
-    QTest::newRow("6.13.65535.65535") << true << fileVersion(6, 13, 65535, 65535) << true << workstation << kUnsupported
-                                      << false;
-    QTest::newRow("6.14.11.0") << true << fileVersion(6, 14, 11, 0) << true << workstation << QString() << true;
-    QTest::newRow("6.15.0.0") << true << fileVersion(6, 15, 0, 0) << true << workstation << QString() << true;
-    QTest::newRow("7.0.0.0") << true << fileVersion(7, 0, 0, 0) << true << workstation << QString() << true;
+    QTest::newRow("6.13.65535.65535") << true << packFileVersion(6, 13, 65535, 65535) << true << workstation
+                                      << kUnsupported << false;
+    QTest::newRow("6.14.11.0") << true << packFileVersion(6, 14, 11, 0) << true << workstation << QString() << true;
+    QTest::newRow("6.15.0.0") << true << packFileVersion(6, 15, 0, 0) << true << workstation << QString() << true;
+    QTest::newRow("7.0.0.0") << true << packFileVersion(7, 0, 0, 0) << true << workstation << QString() << true;
     // The comparison is signed, as the driver's tools make it: a major
     // version of 32768 or more reads as negative and is refused.
-    QTest::newRow("32768.0.0.0") << true << fileVersion(32768, 0, 0, 0) << true << workstation << kUnsupported << false;
+    QTest::newRow("32768.0.0.0") << true << packFileVersion(32768, 0, 0, 0) << true << workstation << kUnsupported
+                                 << false;
     QTest::newRow("library does not load") << true << threshold << false << workstation << kSetupFailed << true;
     QTest::newRow("no active display") << true << threshold << true << QStringList() << kNoDisplays << true;
     QTest::newRow("workstation adapter second")

@@ -1,6 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 #include "FakeDisplayLibrary.h"
 
+#include "FileVersion.h"
+
 #include "ReferenceTiming.h"
 
 #include <algorithm>
@@ -486,7 +488,7 @@ void FakeDisplayLibrary::setFileVersion(const std::string &windowsFileName, uint
 {
     DisplayPlatform::FileVersion version;
     version.present = true;
-    version.version = (uint64_t(major) << 48) | (uint64_t(minor) << 32) | (uint64_t(build) << 16) | revision;
+    version.version = packFileVersion(major, minor, build, revision);
     fileVersions[windowsFileName] = version;
 }
 

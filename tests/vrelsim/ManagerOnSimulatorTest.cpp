@@ -8,14 +8,11 @@
 #include "TarnixDisplayModeManager.h"
 #include "TempStateDir.h"
 
+#include "FileVersion.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-uint64_t fileVersion(uint64_t major, uint64_t minor, uint64_t build, uint64_t revision)
-{
-    return (major << 48) | (minor << 32) | (build << 16) | revision;
-}
 
 class ManagerOnSimulator : public testing::Test {
 protected:
@@ -24,7 +21,7 @@ protected:
     /* The program's start-up sequence. */
     void startUp()
     {
-        ASSERT_GE(queryDriverVersion(), fileVersion(6, 14, 10, 1050));
+        ASSERT_GE(queryDriverVersion(), packFileVersion(6, 14, 10, 1050));
         ASSERT_TRUE(manager.initialize());
         ASSERT_EQ(manager.enumerateDisplays(), 2);
         ASSERT_TRUE(manager.isWorkstationAdapter());

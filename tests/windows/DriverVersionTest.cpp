@@ -5,6 +5,7 @@
  * name, and 0 when no file gives a version. Each row arranges the two
  * library files from DLLs built with different version resources.
  */
+#include "FileVersion.h"
 #include "TarnixDisplayModeManager.h"
 #include "VrelInterface.h"
 #include "WindowsTestSupport.h"
@@ -31,11 +32,6 @@ constexpr LibraryFile notALibrary{FileKind::NotALibrary, ""};
 constexpr LibraryFile versioned(const char *version)
 {
     return LibraryFile{FileKind::Versioned, version};
-}
-
-constexpr uint64_t fileVersion(uint64_t major, uint64_t minor, uint64_t build, uint64_t revision)
-{
-    return major << 48 | minor << 32 | build << 16 | revision;
 }
 
 struct VersionRow {
@@ -82,21 +78,21 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, DriverVersion,
     ::testing::Values(
         /* Around the oldest driver the program accepts. */
-        VersionRow{"6.14.10.1049", versioned("6.14.10.1049"), missing, fileVersion(6, 14, 10, 1049)},
-        VersionRow{"6.14.10.1050", versioned("6.14.10.1050"), missing, fileVersion(6, 14, 10, 1050)},
-        VersionRow{"6.14.10.1051", versioned("6.14.10.1051"), missing, fileVersion(6, 14, 10, 1051)},
-        VersionRow{"6.14.9.65535", versioned("6.14.9.65535"), missing, fileVersion(6, 14, 9, 65535)},
-        VersionRow{"6.15.0.0", versioned("6.15.0.0"), missing, fileVersion(6, 15, 0, 0)},
-        VersionRow{"7.0.0.0", versioned("7.0.0.0"), missing, fileVersion(7, 0, 0, 0)},
+        VersionRow{"6.14.10.1049", versioned("6.14.10.1049"), missing, packFileVersion(6, 14, 10, 1049)},
+        VersionRow{"6.14.10.1050", versioned("6.14.10.1050"), missing, packFileVersion(6, 14, 10, 1050)},
+        VersionRow{"6.14.10.1051", versioned("6.14.10.1051"), missing, packFileVersion(6, 14, 10, 1051)},
+        VersionRow{"6.14.9.65535", versioned("6.14.9.65535"), missing, packFileVersion(6, 14, 9, 65535)},
+        VersionRow{"6.15.0.0", versioned("6.15.0.0"), missing, packFileVersion(6, 15, 0, 0)},
+        VersionRow{"7.0.0.0", versioned("7.0.0.0"), missing, packFileVersion(7, 0, 0, 0)},
         VersionRow{"every field at its top", versioned("65535.65535.65535.65535"), missing, ~uint64_t(0)},
         VersionRow{"a version of all zeros", versioned("0.0.0.0"), missing, 0},
         /* Which file is asked. */
         VersionRow{"primary wins over fallback", versioned("6.14.10.1050"), versioned("6.14.10.1049"),
-                   fileVersion(6, 14, 10, 1050)},
+                   packFileVersion(6, 14, 10, 1050)},
         VersionRow{"fallback when primary is missing", missing, versioned("6.14.10.1051"),
-                   fileVersion(6, 14, 10, 1051)},
+                   packFileVersion(6, 14, 10, 1051)},
         VersionRow{"fallback when primary has no version information", noVersionInfo, versioned("6.14.10.1049"),
-                   fileVersion(6, 14, 10, 1049)},
+                   packFileVersion(6, 14, 10, 1049)},
         /* No version to be had. */
         VersionRow{"neither file", missing, missing, 0},
         VersionRow{"no version information in either file", noVersionInfo, noVersionInfo, 0},
