@@ -146,22 +146,25 @@ void MainDialogTest::startupChecks_data()
     QTest::addColumn<bool>("libraryLoaded");
 
     const QStringList workstation{QStringLiteral("Quen Vistra 8")};
-    const quint64 threshold = packFileVersion(6, 14, 10, 1050);
+    const quint64 threshold = quint64(packFileVersion(6, 14, 10, 1050));
 
     QTest::newRow("no version information") << false << quint64(0) << true << workstation << kNoVrel << false;
     QTest::newRow("version unreadable") << true << quint64(0) << true << workstation << kNoVrel << false;
     QTest::newRow("exactly 6.14.10.1050") << true << threshold << true << workstation << QString() << true;
-    QTest::newRow("6.14.10.1049") << true << packFileVersion(6, 14, 10, 1049) << true << workstation << kUnsupported
-                                  << false;
-    QTest::newRow("6.13.65535.65535") << true << packFileVersion(6, 13, 65535, 65535) << true << workstation
+    QTest::newRow("6.14.10.1049") << true << quint64(packFileVersion(6, 14, 10, 1049)) << true << workstation
+                                  << kUnsupported << false;
+    QTest::newRow("6.13.65535.65535") << true << quint64(packFileVersion(6, 13, 65535, 65535)) << true << workstation
                                       << kUnsupported << false;
-    QTest::newRow("6.14.11.0") << true << packFileVersion(6, 14, 11, 0) << true << workstation << QString() << true;
-    QTest::newRow("6.15.0.0") << true << packFileVersion(6, 15, 0, 0) << true << workstation << QString() << true;
-    QTest::newRow("7.0.0.0") << true << packFileVersion(7, 0, 0, 0) << true << workstation << QString() << true;
+    QTest::newRow("6.14.11.0") << true << quint64(packFileVersion(6, 14, 11, 0)) << true << workstation << QString()
+                               << true;
+    QTest::newRow("6.15.0.0") << true << quint64(packFileVersion(6, 15, 0, 0)) << true << workstation << QString()
+                              << true;
+    QTest::newRow("7.0.0.0") << true << quint64(packFileVersion(7, 0, 0, 0)) << true << workstation << QString()
+                             << true;
     // The comparison is signed, as the driver's tools make it: a major
     // version of 32768 or more reads as negative and is refused.
-    QTest::newRow("32768.0.0.0") << true << packFileVersion(32768, 0, 0, 0) << true << workstation << kUnsupported
-                                 << false;
+    QTest::newRow("32768.0.0.0") << true << quint64(packFileVersion(32768, 0, 0, 0)) << true << workstation
+                                 << kUnsupported << false;
     QTest::newRow("library does not load") << true << threshold << false << workstation << kSetupFailed << true;
     QTest::newRow("no active display") << true << threshold << true << QStringList() << kNoDisplays << true;
     QTest::newRow("workstation adapter second")
