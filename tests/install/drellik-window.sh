@@ -50,24 +50,15 @@ fail() {
     exit 1
 }
 
-# -displayfd lets the server pick a free display, so runs can overlap. It
-# writes the number once it accepts clients; read through a pipe, that
-# waits for exactly this, and ends at once if the server dies first.
+# The virtual X server as every script of the project starts it.
+# shellcheck source=../../scripts/xvfb-start.sh
+. "$(dirname "$0")/../../scripts/xvfb-start.sh"
 start_x_server() {
-    rm -f "$work/displayfd"
-    mkfifo "$work/displayfd"
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    local display=""
-    read -r -t 30 display <"$work/displayfd" || true
-    [ -n "$display" ] || fail "the virtual X server did not start"
-    export DISPLAY=":$display"
+    xvfb_start "$work" 1280x1024x24 || fail "the virtual X server did not start"
 }
 
 stop_x_server() {
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
+    xvfb_stop
 }
 
 # The simulated driver keeps its state under the user's state directory:
