@@ -83,9 +83,7 @@ chroot "$root" /usr/bin/env -i \
     CCACHE_DIR=/var/cache/ccache CCACHE_BASEDIR=/drellik CCACHE_NOHASHDIR=1 \
     /bin/bash -euo pipefail -c '
         cd /drellik
-        cmake -S . -B build-debian13 -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-            -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-            -DDRELLIK_QT_MAJOR_VERSION=6 -DDRELLIK_WARNINGS_AS_ERRORS=ON >/dev/null
+        cmake --preset debian13 >/dev/null
         cmake --build build-debian13 -j "$(nproc)"
         ctest --test-dir build-debian13 -j "$(nproc)" --timeout 300
     '

@@ -30,16 +30,16 @@ export DRELLIK_REQUIRE_TOOLS=1
 # Builds of other clones of the project share the compiler cache.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 
+# Each build is a configure preset (CMakePresets.json) in build-<preset>.
 build_and_test() {
-    local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDRELLIK_WARNINGS_AS_ERRORS=ON \
-        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" -j "$jobs" --timeout 300
+    local preset=$1
+    cmake --preset "$preset" >/dev/null
+    cmake --build "build-$preset" -j "$jobs"
+    ctest --test-dir "build-$preset" -j "$jobs" --timeout 300
 }
 
-build_and_test build-qt6 -DDRELLIK_QT_MAJOR_VERSION=6
-build_and_test build-qt5 -DDRELLIK_QT_MAJOR_VERSION=5
+build_and_test qt6
+build_and_test qt5
 scripts/test-debian13.sh
 if kill -0 "$qt_windows" 2>/dev/null; then
     echo "== waiting for Qt for Windows (log: $qt_windows_log)"
