@@ -58,7 +58,8 @@ private:
     void warn(const QString &text);
     bool operatorKeepsMode();
     QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString &text,
-                                            QMessageBox::StandardButtons buttons);
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     const std::unique_ptr<Ui::ulvMavrinClass> ui;
     TarnixDisplayModeManager *displayManager = nullptr;
