@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <QStringList>
 
 namespace {
 
@@ -15,26 +14,42 @@ const QLatin1String kDialogFace("Tahoma");
 const int kDialogPointSize = 8;
 
 // Outside Windows, Wine's own Tahoma (Debian's fonts-wine) has the same
-// advance widths, but lives outside the fontconfig paths.
+// advance widths, but lives outside the fontconfig paths. Only its regular
+// face is taken: Wine's tahomabd.ttf is bold in its embedded bitmaps (which
+// Wine's own non-antialiased text uses) and its advance widths, but its
+// outlines are the regular ones, and those are what the toolkit draws. A
+// bold text would come out regular, only spaced wider. Without a bold face
+// the toolkit emboldens the regular outlines itself.
 void addWineTahoma()
 {
 #ifdef DRELLIK_WINE_FONT_DIR
-    const QString dir = QStringLiteral(DRELLIK_WINE_FONT_DIR);
-    QFontDatabase::addApplicationFont(dir + QLatin1String("/tahoma.ttf"));
-    QFontDatabase::addApplicationFont(dir + QLatin1String("/tahomabd.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(DRELLIK_WINE_FONT_DIR) + QLatin1String("/tahoma.ttf"));
 #endif
 }
 
 } // namespace
 
+QStringList dialogFaceFallbacks()
+{
+    // Windows' older dialog face and its user-interface faces first, then
+    // the sans faces of a Linux desktop.
+    return {QStringLiteral("Microsoft Sans Serif"),
+            QStringLiteral("Segoe UI"),
+            QStringLiteral("Arial"),
+            QStringLiteral("Liberation Sans"),
+            QStringLiteral("Arimo"),
+            QStringLiteral("DejaVu Sans"),
+            QStringLiteral("Noto Sans")};
+}
+
 void useDialogFont()
 {
     addWineTahoma();
-    // Without Tahoma, a sans face of similar widths rather than the
-    // platform's default, which may be a serif.
-    const QStringList fallbacks{kDialogFace, QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")};
-    QFont::insertSubstitutions(kFormFace, fallbacks);
-    QFont::insertSubstitutions(kDialogFace, fallbacks.mid(1));
+    // Without Tahoma, the system's sans faces rather than the platform's
+    // default, which may be a serif.
+    const QStringList fallbacks = dialogFaceFallbacks();
+    QFont::insertSubstitutions(kFormFace, QStringList{kDialogFace} + fallbacks);
+    QFont::insertSubstitutions(kDialogFace, fallbacks);
     // The labels are as wide as Tahoma's own advance widths at 8 points.
     // Hinted across as well, each glyph's advance is rounded to whole pixels
     // of an 11-pixel face, which on Windows widens a long label by up to
@@ -43,5 +58,8 @@ void useDialogFont()
     // crisp as before on Linux, whose usual hinting already is this.
     QFont font(kDialogFace, kDialogPointSize);
     font.setHintingPreference(QFont::PreferVerticalHinting);
+    // Should no listed face be there either, the toolkit's last choice is
+    // a sans face too; the forms' fonts inherit the hint.
+    font.setStyleHint(QFont::SansSerif);
     QApplication::setFont(font);
 }

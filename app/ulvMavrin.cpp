@@ -190,17 +190,24 @@ void ulvMavrin::warn(const QString &text)
 
 bool ulvMavrin::operatorKeepsMode()
 {
-    // Escape and the close button give No, as any answer but Yes must.
-    return showMessage(QMessageBox::Question, tr(kKeepModeQuestion), QMessageBox::Yes | QMessageBox::No)
+    // The question comes while the new mode may have left the screen dark,
+    // so every answer given blind must switch back: Enter presses No,
+    // Escape and the close button give No as well. Only a Yes seen and
+    // chosen keeps the mode.
+    return showMessage(QMessageBox::Question, tr(kKeepModeQuestion), QMessageBox::Yes | QMessageBox::No,
+                       QMessageBox::No)
         == QMessageBox::Yes;
 }
 
 QMessageBox::StandardButton ulvMavrin::showMessage(QMessageBox::Icon icon, const QString &text,
-                                                   QMessageBox::StandardButtons buttons)
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton)
 {
-    // Built by hand rather than with QMessageBox's static helpers: those
-    // make the first accepting button the default, and these boxes have
-    // no default button.
+    // Built by hand rather than with QMessageBox's static helpers, which
+    // make the first accepting button the default, where the keep question
+    // needs No. A box that names none leaves Enter to its focused button.
     QMessageBox box(icon, tr("Drellik"), text, buttons, nullptr);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }

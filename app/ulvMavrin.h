@@ -59,7 +59,8 @@ private:
     bool operatorKeepsMode();
     bool takeDisplayLock(DisplayLock &lock);
     QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString &text,
-                                            QMessageBox::StandardButtons buttons);
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     const std::unique_ptr<Ui::ulvMavrinClass> ui;
     TarnixDisplayModeManager *displayManager = nullptr;

@@ -5,6 +5,9 @@
 
 #include "TimingStandard.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+
 namespace {
 
 /* The refresh rate in Hz that a pixel clock in kHz gives over the two
@@ -42,6 +45,19 @@ ulvVideoModeInputDlg::ulvVideoModeInputDlg(QWidget *parent)
     connect(ui->buttonDetailOK, &QPushButton::pressed, this, &ulvVideoModeInputDlg::okDetailedBtnPressed);
     connect(ui->buttonDetailCancel, &QPushButton::pressed, this, &ulvVideoModeInputDlg::close);
 
+    /* A tab the operator switches to takes the typing at once, and Enter
+     * presses its OK. */
+    connect(ui->tabVideoMode, &QTabWidget::currentChanged, this, &ulvVideoModeInputDlg::readyCurrentTab);
+    /* A field's value selected when the focus comes to it from outside the
+     * dialog, as when the window opens or is activated again: a line edit
+     * drops its selection when its window activates while it has no focus
+     * yet, and the window activates only after it is shown. */
+    connect(qApp, &QApplication::focusChanged, this, [this](const QWidget *from, QWidget *to) {
+        auto *field = qobject_cast<QAbstractSpinBox *>(to);
+        if (field != nullptr && field->window() == this && (from == nullptr || from->window() != this))
+            field->selectAll();
+    });
+
     /* Only the clock and the two totals enter the refresh rate. */
     const auto valueChanged = qOverload<int>(&QSpinBox::valueChanged);
     connect(ui->spinBoxHTotal, valueChanged, this, &ulvVideoModeInputDlg::updateRefreshRate);
@@ -55,6 +71,26 @@ void ulvVideoModeInputDlg::showOnBasicTiming()
 {
     show();
     ui->tabVideoMode->setCurrentWidget(ui->tabBasic);
+    /* Also when Basic Timing was the current tab already, which switches
+     * nothing. */
+    readyCurrentTab();
+}
+
+void ulvVideoModeInputDlg::readyCurrentTab()
+{
+    const bool basic = ui->tabVideoMode->currentWidget() == ui->tabBasic;
+    /* Left to itself the dialog would focus the first widget of its tab
+     * order, which takes no digits. As tabbing into it would: the value
+     * selected, so the first digits typed replace it. */
+    QSpinBox *firstField = basic ? ui->spinBoxHRes : ui->spinBoxHTotal;
+    firstField->setFocus(Qt::TabFocusReason);
+    firstField->selectAll();
+    /* Enter in a field reaches the dialog's default button, which it
+     * clicks: OK's pressed() comes first, as from the mouse. Left to
+     * itself the dialog keeps as default the button that last had the
+     * focus, even one on the hidden tab. Set after the focus has moved:
+     * a button leaving the focus gives up its default. */
+    (basic ? ui->buttonBasicOK : ui->buttonDetailOK)->setDefault(true);
 }
 
 void ulvVideoModeInputDlg::okBtnPressed()

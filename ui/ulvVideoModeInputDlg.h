@@ -26,8 +26,9 @@ public:
     explicit ulvVideoModeInputDlg(QWidget *parent = nullptr);
     ~ulvVideoModeInputDlg() override;
 
-    /* Shows the dialog, or raises it when it is open, on "Basic Timing";
-     * the fields keep what was entered before. */
+    /* Shows the dialog, or raises it when it is open, on "Basic Timing"
+     * with the focus in its first field; the fields keep what was entered
+     * before. */
     void showOnBasicTiming();
 
 signals:
@@ -40,6 +41,9 @@ public slots:
     void updateRefreshRate();
 
 private:
+    /* Focuses the current tab's first field and makes its OK the default
+     * button. */
+    void readyCurrentTab();
     int selectedTimingStandard() const;
     VideoTiming enteredTiming() const;
 

@@ -66,19 +66,19 @@ QString runningMode(FakeDisplayLibrary &fake, int32_t adapterIndex)
 }
 
 void verifyBox(const SeenMessageBox &box, QMessageBox::Icon icon, const QString &text,
-               QMessageBox::StandardButtons buttons)
+               QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     QCOMPARE(box.icon, icon);
     QCOMPARE(box.caption, QStringLiteral("Drellik"));
     QCOMPARE(box.text, text);
     QCOMPARE(box.buttons, buttons);
-    QCOMPARE(box.defaultButton, QMessageBox::NoButton);
+    QCOMPARE(box.defaultButton, defaultButton);
     QVERIFY(!box.hasParent);
     QVERIFY(box.modal);
 }
 
 /* The operator's ways of leaving the "Keep this mode?" question. */
-enum class Answer { Yes, No, Escape, Close };
+enum class Answer { Yes, No, Enter, Escape, Close };
 
 MessageBoxAnswer boxAnswer(Answer answer)
 {
@@ -87,6 +87,8 @@ MessageBoxAnswer boxAnswer(Answer answer)
         return MessageBoxAnswer::press(QMessageBox::Yes);
     case Answer::No:
         return MessageBoxAnswer::press(QMessageBox::No);
+    case Answer::Enter:
+        return MessageBoxAnswer::enter();
     case Answer::Escape:
         return MessageBoxAnswer::escape();
     case Answer::Close:
@@ -313,6 +315,8 @@ void CommandsTest::applyAsksToKeepMode_data()
     QTest::addColumn<Answer>("answer");
     QTest::newRow("Yes") << Answer::Yes;
     QTest::newRow("No") << Answer::No;
+    // Pressed blind, on a screen the new mode may have left dark.
+    QTest::newRow("Enter") << Answer::Enter;
     QTest::newRow("Escape") << Answer::Escape;
     QTest::newRow("close button") << Answer::Close;
 }
@@ -330,7 +334,7 @@ void CommandsTest::applyAsksToKeepMode()
 
     QCOMPARE(scene.boxes.seen.size(), 1);
     verifyBox(scene.boxes.seen.first(), QMessageBox::Question, QStringLiteral("Keep this mode?"),
-              QMessageBox::Yes | QMessageBox::No);
+              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
 
     const bool kept = answer == Answer::Yes;
     if (kept) {

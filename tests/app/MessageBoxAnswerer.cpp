@@ -45,6 +45,9 @@ void MessageBoxAnswerer::answerVisibleBox()
             else
                 box->close(); // the test asked for a button the box lacks; its record shows that
             break;
+        case MessageBoxAnswer::Enter:
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+            break;
         case MessageBoxAnswer::Escape:
             QTest::keyClick(box, Qt::Key_Escape);
             break;

@@ -33,11 +33,15 @@ struct SeenMessageBox {
 
 /* How a box is answered. */
 struct MessageBoxAnswer {
-    enum Kind { Press, Escape, Close };
+    enum Kind { Press, Enter, Escape, Close };
     Kind kind = Press;
     QMessageBox::StandardButton button = QMessageBox::Ok;
 
     static MessageBoxAnswer press(QMessageBox::StandardButton button) { return {Press, button}; }
+    /* The Return key, where the keyboard sends it: to the box's focused
+     * widget; a focused button takes it itself, anything else passes it on
+     * to the default button. */
+    static MessageBoxAnswer enter() { return {Enter, QMessageBox::NoButton}; }
     static MessageBoxAnswer escape() { return {Escape, QMessageBox::NoButton}; }
     static MessageBoxAnswer close() { return {Close, QMessageBox::NoButton}; }
 };

@@ -1,8 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * The mode input dialog: its widget tree, the refresh rate it shows for a
- * detailed timing, what its OK buttons send and when, and that its fields
- * survive hiding and showing again through the panel's Add.
+ * detailed timing, what its OK buttons send and when, that its fields
+ * survive hiding and showing again through the panel's Add, and that every
+ * opening takes the operator's typing and Enter.
  */
 #include "InputDialogForm.h"
 #include "ulvVideoMode.h"
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -46,6 +48,8 @@ private slots:
     void buttonsActOnPress();
     void dialogHidesAfterTheReceiverReturns();
     void cancelAndAddAgainKeepsEveryField();
+    void everyOpeningTakesTypingAndEnter_data();
+    void everyOpeningTakesTypingAndEnter();
 
 private:
     std::unique_ptr<ulvVideoModeInputDlg> dialog;
@@ -461,6 +465,110 @@ void VideoModeInputDlgTest::cancelAndAddAgainKeepsEveryField()
     QCOMPARE(ui.spinBoxPxlClock->value(), 162000);
     QVERIFY(ui.checkBoxInterlaced->isChecked());
     QCOMPARE(ui.spinBoxDetailedFreq->value(), 60);
+}
+
+/* How the operator leaves the dialog. */
+enum class Leaving { Enter, OkClicked, Cancel, Escape };
+Q_DECLARE_METATYPE(Leaving)
+
+namespace {
+
+/* Where the keyboard sends keys: the window's focused widget. */
+QWidget *keyboardTarget(QWidget *window)
+{
+    return window->focusWidget() ? window->focusWidget() : window;
+}
+
+void leave(QWidget *window, QPushButton *ok, QPushButton *cancel, Leaving how)
+{
+    switch (how) {
+    case Leaving::Enter:
+        QTest::keyClick(keyboardTarget(window), Qt::Key_Return);
+        break;
+    case Leaving::OkClicked:
+        QTest::mouseClick(ok, Qt::LeftButton);
+        break;
+    case Leaving::Cancel:
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        break;
+    case Leaving::Escape:
+        QTest::keyClick(keyboardTarget(window), Qt::Key_Escape);
+        break;
+    }
+}
+
+} // namespace
+
+void VideoModeInputDlgTest::everyOpeningTakesTypingAndEnter_data()
+{
+    QTest::addColumn<bool>("detailed");
+    QTest::addColumn<Leaving>("firstLeaving");
+
+    const struct {
+        const char *name;
+        Leaving leaving;
+    } leavings[] = {{"Enter", Leaving::Enter},
+                    {"OK clicked", Leaving::OkClicked},
+                    {"Cancel", Leaving::Cancel},
+                    {"Escape", Leaving::Escape}};
+    for (bool detailed : {false, true}) {
+        for (const auto &leaving : leavings)
+            QTest::addRow("%s, first left by %s", detailed ? "Detailed Timing" : "Basic Timing", leaving.name)
+                << detailed << leaving.leaving;
+    }
+}
+
+/* Through the panel's Add, as the operator opens it: on every opening the
+ * digits typed go into the first field of the tab shown, also after
+ * switching tabs, and Enter presses that tab's OK, however the dialog was
+ * left the time before. */
+void VideoModeInputDlgTest::everyOpeningTakesTypingAndEnter()
+{
+    QFETCH(bool, detailed);
+    QFETCH(Leaving, firstLeaving);
+
+    form.reset();
+    dialog.reset();
+    ulvVideoMode panel;
+    ulvVideoModeInputDlg *input = panel.inputDialog;
+    const InputDialogForm ui(input);
+    auto *add = panel.findChild<QPushButton *>(QStringLiteral("pushButtonAdd"));
+    QSpinBox *const firstField = detailed ? ui.spinBoxHTotal : ui.spinBoxHRes;
+    QPushButton *const ok = detailed ? ui.buttonDetailOK : ui.buttonBasicOK;
+    QPushButton *const cancel = detailed ? ui.buttonDetailCancel : ui.buttonBasicCancel;
+    QSignalSpy modeSpy(input, &ulvVideoModeInputDlg::addNewMode);
+    QSignalSpy timingSpy(input, &ulvVideoModeInputDlg::addNewTiming);
+
+    // The second entry replaces the first, which the field still holds.
+    const int entries[] = {1600, 1280};
+    for (int opening = 0; opening < 2; ++opening) {
+        QTest::mouseClick(add, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(input));
+        QCOMPARE(input->focusWidget(), ui.spinBoxHRes);
+        if (detailed) {
+            QTabBar *tabs = ui.tabVideoMode->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            QCOMPARE(ui.tabVideoMode->currentWidget(), ui.tabDetailed);
+            QCOMPARE(input->focusWidget(), ui.spinBoxHTotal);
+        }
+        QVERIFY(ok->isDefault());
+
+        QTest::keyClicks(keyboardTarget(input), QString::number(entries[opening]));
+        QCOMPARE(firstField->value(), entries[opening]);
+        const qsizetype sentBefore = modeSpy.count() + timingSpy.count();
+        const Leaving how = opening == 0 ? firstLeaving : Leaving::Enter;
+        leave(input, ok, cancel, how);
+        QVERIFY(input->isHidden());
+        if (how != Leaving::Enter && how != Leaving::OkClicked) {
+            QCOMPARE(modeSpy.count() + timingSpy.count(), sentBefore);
+            continue;
+        }
+        QCOMPARE(modeSpy.count() + timingSpy.count(), sentBefore + 1);
+        if (detailed)
+            QCOMPARE(qvariant_cast<VideoTiming>(timingSpy.last().at(0)).hTotal, int16_t(entries[opening]));
+        else
+            QCOMPARE(modeSpy.last().at(0).toInt(), entries[opening]);
+    }
 }
 
 QTEST_MAIN(VideoModeInputDlgTest)

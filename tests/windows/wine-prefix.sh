@@ -41,8 +41,13 @@ setup)
     fi
     # Windows keeps Tahoma, the dialogs' face, in its Fonts folder; Wine
     # keeps its own copy in its data folder, where Qt's font database does
-    # not find it.
-    cp -f /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$prefix/drive_c/windows/Fonts/"
+    # not find it. Only the regular face: Wine's bold one is bold in its
+    # embedded bitmaps alone, its outlines, which Qt draws, are regular;
+    # without it the regular face is drawn emboldened. Prefixes made before
+    # may still hold it.
+    fonts="$prefix/drive_c/windows/Fonts"
+    cp -f /usr/share/wine/fonts/tahoma.ttf "$fonts/"
+    rm -f "$fonts/tahomabd.ttf"
     rm -rf "$stock"
     mkdir -p "$stock"
     target=$system32
