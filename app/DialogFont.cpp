@@ -32,14 +32,11 @@ void addWineTahoma()
 QStringList dialogFaceFallbacks()
 {
     // Windows' older dialog face and its user-interface faces first, then
-    // the sans faces of a Linux desktop.
-    return {QStringLiteral("Microsoft Sans Serif"),
-            QStringLiteral("Segoe UI"),
-            QStringLiteral("Arial"),
-            QStringLiteral("Liberation Sans"),
-            QStringLiteral("Arimo"),
-            QStringLiteral("DejaVu Sans"),
-            QStringLiteral("Noto Sans")};
+    // the sans faces of a Linux desktop, which Wine lists too; of DejaVu
+    // the condensed face first, nearer Tahoma's widths.
+    return {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Segoe UI"), QStringLiteral("Arial"),
+            QStringLiteral("Liberation Sans"),      QStringLiteral("Arimo"),    QStringLiteral("DejaVu Sans Condensed"),
+            QStringLiteral("DejaVu Sans"),          QStringLiteral("Noto Sans")};
 }
 
 void useDialogFont()

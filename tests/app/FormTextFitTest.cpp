@@ -29,6 +29,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -334,7 +335,8 @@ void FormTextFitTest::boldTextIsDrawnBold()
 
 // Last, as it leaves the program's own faces out of the process: where the
 // system has no Tahoma, the forms' face is the first sans face of the
-// program's list that is there, and the bold texts stay bold in it.
+// program's list that the system has (a sans face in any case), and the
+// bold texts stay bold in it.
 void FormTextFitTest::withoutDialogFaceSansStandsIn()
 {
     QFontDatabase::removeAllApplicationFonts();
@@ -346,7 +348,12 @@ void FormTextFitTest::withoutDialogFaceSansStandsIn()
     QFont serif(QStringLiteral("serif"));
     serif.setStyleHint(QFont::Serif);
     QVERIFY2(face != QFontInfo(serif).family(), qPrintable(face));
-    QVERIFY2(dialogFaceFallbacks().contains(face), qPrintable(face));
+    const QStringList fallbacks = dialogFaceFallbacks();
+    const auto installed = std::find_if(fallbacks.begin(), fallbacks.end(), [](const QString &fallback) {
+        return QFontInfo(QFont(fallback)).family() == fallback;
+    });
+    if (installed != fallbacks.end())
+        QCOMPARE(face, *installed);
     QCOMPARE(QFontInfo(mainDialog->findChild<QWidget *>(QStringLiteral("labelDisplay"))->font()).family(), face);
 
     QStringList faults;
