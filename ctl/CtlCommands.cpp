@@ -99,22 +99,26 @@ void CtlCommands::printWrites(const OverrideWrites &writes)
         out << shortDeviceName(manager.getDeviceName(int(i))) << ": " << writeText(writes[i]) << "\n";
 }
 
-int CtlCommands::addStandard(const ModeText &mode, int32_t standard)
+int CtlCommands::addStandard(const ModeText &mode, int32_t standard, OverrideWrites *writesOut)
 {
     OverrideWrites writes;
     const int32_t written = manager.addStandardOverride(mode.width, mode.height, mode.refreshRate, standard, &writes);
     printWrites(writes);
+    if (writesOut)
+        *writesOut = writes;
     if (written > 0)
         return ExitSuccess;
     err << kAddModeFailedText << "\n";
     return ExitCommandFailed;
 }
 
-int CtlCommands::addDetailed(const VideoTiming &timing)
+int CtlCommands::addDetailed(const VideoTiming &timing, OverrideWrites *writesOut)
 {
     OverrideWrites writes;
     const int32_t written = manager.addDetailedOverride(timing, &writes);
     printWrites(writes);
+    if (writesOut)
+        *writesOut = writes;
     if (written > 0)
         return ExitSuccess;
     err << kAddTimingFailedText << "\n";

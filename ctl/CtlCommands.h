@@ -37,8 +37,10 @@ public:
     void setInterruptStatus(InterruptStatus status) { interruptStatus = std::move(status); }
 
     int list(bool json);
-    int addStandard(const ModeText &mode, int32_t standard);
-    int addDetailed(const VideoTiming &timing);
+    /* Each display's outcome goes to writes as well, when given, for a
+     * caller that explains a refusal. */
+    int addStandard(const ModeText &mode, int32_t standard, OverrideWrites *writes = nullptr);
+    int addDetailed(const VideoTiming &timing, OverrideWrites *writes = nullptr);
     int remove(const ModeText &mode);
     /* Without a reader the mode is kept without asking (--yes), unless an
      * interrupt came. timeoutSeconds is what the question tells. */

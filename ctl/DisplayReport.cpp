@@ -47,10 +47,9 @@ CurrentMode currentModeOf(TarnixDisplayModeManager &manager, int index)
 
 } // namespace
 
-Json overrideJson(const ModeTimingRecord &record)
+Json timingObjectJson(const DetailedTimingRecord &t)
 {
-    const DetailedTimingRecord &t = record.detailedTiming;
-    Json timing{{"hTotal", t.hTotal},
+    return Json{{"hTotal", t.hTotal},
                 {"hDisplay", t.hDisplay},
                 {"hSyncStart", t.hSyncStart},
                 {"hSyncWidth", t.hSyncWidth},
@@ -61,12 +60,16 @@ Json overrideJson(const ModeTimingRecord &record)
                 // The record holds units of 10 kHz; the file speaks kHz like the dialog.
                 {"pixelClockKHz", uint32_t(t.pixelClock) * 10u},
                 {"interlaced", (t.timingFlags & TimingFlagInterlaced) != 0}};
+}
+
+Json overrideJson(const ModeTimingRecord &record)
+{
     const std::string standard = timingStandardKey(record.timingStandard);
     return Json{{"width", record.width},
                 {"height", record.height},
                 {"refreshRate", record.refreshRate},
                 {"standard", standard.empty() ? Json(record.timingStandard) : Json(standard)},
-                {"timing", timing}};
+                {"timing", timingObjectJson(record.detailedTiming)}};
 }
 
 Json displayReportJson(TarnixDisplayModeManager &manager)
