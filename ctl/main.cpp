@@ -159,9 +159,13 @@ int main(int argc, char **argv)
     addWaitOption(*addDetailed, waitSeconds);
 
     CLI::App *addModeline = app.add_subcommand(
-        "add-modeline", "Add an X11 modeline (as cvt and edid-decode -X print it) as a detailed override");
-    // The modeline's words as they come, flags such as -HSync included.
+        "add-modeline",
+        "Add an X11 modeline as a detailed override: its words as cvt and edid-decode -X print "
+        "them (flags such as -HSync too), or - to read it from standard input");
+    // The modeline's words as they come, flags such as -HSync included:
+    // -h would take -hsync for a call for help.
     addModeline->allow_extras();
+    addModeline->set_help_flag("--help", "Print this help message and exit");
     addWaitOption(*addModeline, waitSeconds);
 
     CLI::App *remove = app.add_subcommand("remove", "Delete the override of a mode on every display that holds it");

@@ -754,4 +754,30 @@ TEST_F(CtlOn4KMonitor, TimingJsonIsTheLibrarysTimingAndWhatAddWrites)
     EXPECT_EQ(overridesOf()["DISPLAY1"].at(0).at("timing"), document.at("timing"));
 }
 
+/* A modeline pasted as words (its -hsync is no option of drellikctl's) or
+ * piped from drellikctl's own timing, and the list giving both back. */
+TEST_F(CtlOn4KMonitor, ModelinesGoInAsTheToolsPrintThemAndComeBackOut)
+{
+    const CtlResult words = ctl({"add-modeline", "Modeline", "1920x1080_60.00", "173.00", "1920", "2048", "2248",
+                                 "2576", "1080", "1083", "1088", "1120", "-hsync", "+vsync"});
+    EXPECT_EQ(words.exitCode, 0) << words.err;
+    EXPECT_EQ(words.out,
+              "Note: the sync polarities (-hsync +vsync) are dropped: the driver's record has none.\n"
+              "DISPLAY1: written\n");
+
+    const CtlResult modeline = ctl({"timing", "2560x1440@120", "--standard", "cvt-rb2", "--modeline"});
+    ASSERT_EQ(modeline.exitCode, 0) << modeline.err;
+    EXPECT_EQ(modeline.out,
+              "Modeline \"2560x1440_120_cvt-rb2\" 483.12  2560 2568 2600 2640  1440 1511 1519 1525 +HSync -VSync\n");
+    const CtlResult piped = ctl({"add-modeline", "-"}, modeline.out);
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+
+    const CtlResult listed = ctl({"list", "--modelines"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "# DISPLAY1\n"
+              "Modeline \"1920x1080@60\" 173.00  1920 2048 2248 2576  1080 1083 1088 1120\n"
+              "Modeline \"2560x1440@120\" 483.12  2560 2568 2600 2640  1440 1511 1519 1525\n");
+}
+
 } // namespace
