@@ -254,18 +254,10 @@ int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &requ
         return ExitCommandFailed;
     }
     OverrideWrites writes;
-    const int status = addValues(commands, timing, writes);
+    const int status = commands.addDetailed(values, &writes);
     if (status != ExitSuccess && std::count(writes.begin(), writes.end(), OverrideWrite::Refused) > 0)
         explainRefusal(request);
     return status;
-}
-
-int TimingCommands::addValues(CtlCommands &commands, const Timing &timing, OverrideWrites &writes)
-{
-    VideoTiming values;
-    std::string problem;
-    detailedValues(timing, values, problem);
-    return commands.addDetailed(values, &writes);
 }
 
 void TimingCommands::explainRefusal(const TimingRequest &request)
@@ -302,7 +294,7 @@ int TimingCommands::addModeline(CtlCommands &commands, const std::string &text)
         return ExitCommandFailed;
     }
     OverrideWrites writes;
-    const int status = addValues(commands, read.timing, writes);
+    const int status = commands.addDetailed(values, &writes);
     if (status != ExitSuccess && std::count(writes.begin(), writes.end(), OverrideWrite::Refused) > 0) {
         const Timing recorded = DisplayTiming::asRecorded(read.timing);
         err << "The modeline's timing needs a pixel clock of " << DisplayTiming::formatClockMHz(recorded.pixelClockHz)

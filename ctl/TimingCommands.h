@@ -52,7 +52,6 @@ public:
 private:
     int compute(const TimingRequest &request, DisplayTiming::Timing &timing);
     int addComputed(CtlCommands &commands, const TimingRequest &request, const DisplayTiming::Timing &timing);
-    int addValues(CtlCommands &commands, const DisplayTiming::Timing &timing, OverrideWrites &writes);
     void explainRefusal(const TimingRequest &request);
     void printTimingText(const TimingRequest &request, const DisplayTiming::Timing &timing);
     int printTimingJson(const DisplayTiming::Timing &timing);
