@@ -14,6 +14,7 @@
 #include "StartupChecks.h"
 #include "TarnixDisplayModeManager.h"
 #include "TimingCommands.h"
+#include "timing/TimingStandard.h"
 
 #include <CLI/CLI.hpp>
 
@@ -65,14 +66,23 @@ std::string commandLine(int argc, char **argv)
     return line;
 }
 
-/* The standards a mode can be timed by; the driver computes the first
- * three itself, the reduced-blanking ones are written as detailed timings. */
-const std::vector<std::string> kStandardNames = {"cvt", "gtf", "dmt", "cvt-rb", "cvt-rb2"};
+/* The standards a mode can be timed by, by the timing library's names; the
+ * driver computes cvt, gtf and dmt itself, the reduced-blanking ones are
+ * written as detailed timings. */
+std::vector<std::string> standardNames()
+{
+    using DisplayTiming::Standard;
+    std::vector<std::string> names;
+    for (Standard standard :
+         {Standard::Cvt, Standard::CvtReducedBlanking, Standard::CvtReducedBlanking2, Standard::Gtf, Standard::Dmt})
+        names.push_back(DisplayTiming::standardName(standard));
+    return names;
+}
 
 void addStandardOptions(CLI::App &command, TimingRequest &request)
 {
     command.add_option("--standard", request.standard, "Timing standard")
-        ->transform(CLI::IsMember(kStandardNames, CLI::ignore_case))
+        ->transform(CLI::IsMember(standardNames(), CLI::ignore_case))
         ->capture_default_str();
     command.add_flag("--video-optimized", request.videoOptimized,
                      "cvt-rb2 only: the clock for the rate x 1000/1001 (59.94 Hz for 60)");
