@@ -468,10 +468,11 @@ TEST_F(CtlOnFake, RefusedAddByStandardNamesTheNumbersAndASmallerStandard)
 {
     fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {-3});
     TimingCommands timing(out, err);
-    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, "cvt")), ExitCommandFailed);
+    // GTF, not CVT: a Windows build without libxcvt has no CVT timings.
+    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, "gtf")), ExitCommandFailed);
     EXPECT_EQ(err.str(),
-              "Could not add video mode!\n3840x2160@60 by cvt needs a pixel clock of 712.75 MHz and a "
-              "line rate of 134.177 kHz; try --standard cvt-rb2 (522.61 MHz)\n");
+              "Could not add video mode!\n3840x2160@60 by gtf needs a pixel clock of 712.34 MHz and a "
+              "line rate of 134.100 kHz; try --standard cvt-rb2 (522.61 MHz)\n");
 
     // The smallest there is: no other standard to name.
     err.str("");
@@ -569,5 +570,67 @@ TEST_F(CtlOnFake, ListModelinesPrintsDetailedOverridesAndCommentsTheDriversOwn)
     EXPECT_EQ(values.pixelClock, reducedBlanking2For4K().pixelClock);
     EXPECT_EQ(values.vSyncStart, reducedBlanking2For4K().vSyncStart);
 }
+
+struct TimingText {
+    const char *name;
+    TimingRequest request;
+    int exitCode;
+    const char *out;
+    const char *err;
+};
+
+class CtlTimingText : public testing::TestWithParam<TimingText> {};
+
+/* The rates come from the clock the record keeps (59.9995 Hz, where the
+ * formula's clock gives 60.0000); a standard the driver computes says so. */
+TEST_P(CtlTimingText, ShowsTheStandardsTimingAndWhatTheRecordKeeps)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    TimingCommands timing(out, err);
+    EXPECT_EQ(timing.timing(GetParam().request, TimingOutput::Text), GetParam().exitCode);
+    EXPECT_EQ(out.str(), GetParam().out);
+    EXPECT_EQ(err.str(), GetParam().err);
+}
+
+TimingRequest interlaced(TimingRequest wanted)
+{
+    wanted.interlaced = true;
+    return wanted;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, CtlTimingText,
+    testing::Values(
+        TimingText{"ReducedBlanking2", request(3840, 2160, 60, "cvt-rb2"), ExitSuccess,
+                   "3840x2160@60 by cvt-rb2\n"
+                   "  Horizontal: 3840 displayed, sync start 3848, sync width 32 pixels, total 3920, sync polarity "
+                   "positive\n"
+                   "  Vertical: 2160 displayed, sync start 2208, sync width 8 lines, total 2222, sync polarity "
+                   "negative\n"
+                   "  Pixel clock: 522.614 MHz by the formula, 522.61 MHz in the driver's record (10 kHz steps)\n"
+                   "  Refresh rate: 59.9995 Hz, line rate: 133.319 kHz (from the record's clock)\n"
+                   "  Fits the driver's record.\n",
+                   ""},
+        // GTF, not CVT: a Windows build without libxcvt has no CVT timings.
+        TimingText{"BeyondTheRecord", request(3840, 2160, 60, "gtf"), ExitSuccess,
+                   "3840x2160@60 by gtf\n"
+                   "  Horizontal: 3840 displayed, sync start 4152, sync width 424 pixels, total 5312, sync polarity "
+                   "negative\n"
+                   "  Vertical: 2160 displayed, sync start 2161, sync width 3 lines, total 2235, sync polarity "
+                   "positive\n"
+                   "  Pixel clock: 712.339 MHz by the formula, more than the driver's record holds\n"
+                   "  Refresh rate: 60 Hz, line rate: 134.100 kHz (from the formula's clock)\n"
+                   "  Does not fit the driver's record: needs 712.34 MHz; the driver's record holds at most "
+                   "655.35 MHz; try --standard cvt-rb2 (522.61 MHz)\n"
+                   "The driver computes its own timing for gtf; this is what the standard gives.\n",
+                   ""},
+        TimingText{"Interlaced", interlaced(request(1920, 1080, 60, "cvt-rb")), ExitUsage, "",
+                   "--interlaced: interlaced timings are not computed: the CVT library at hand gives an interlaced "
+                   "frame a line short of the standard's, and no other standard's interlaced timing is "
+                   "implemented; an interlaced mode is added with add-detailed --interlaced or add-modeline\n"},
+        TimingText{"NotInDmt", request(1920, 1080, 61, "dmt"), ExitUsage, "",
+                   "1920x1080@61 by dmt: DMT defines no 1920x1080 at 61 Hz\n"}),
+    [](const testing::TestParamInfo<TimingText> &info) { return std::string(info.param.name); });
 
 } // namespace
