@@ -103,12 +103,16 @@ std::vector<int> CtlCommands::targets() const
     return all;
 }
 
-int CtlCommands::writeToTargets(const ModeTimingRecord &record, const char *failureText)
+int CtlCommands::writeToTargets(const ModeTimingRecord &record, const char *failureText, OverrideWrites *writes)
 {
     int written = 0;
+    if (writes)
+        writes->clear();
     for (int i : targets()) {
         const OverrideWrite write = manager.setOverrideOnDisplay(i, record);
         written += write == OverrideWrite::Written;
+        if (writes)
+            writes->push_back(write);
         out << shortDeviceName(manager.getDeviceName(i)) << ": " << writeText(write) << "\n";
     }
     if (written > 0)
@@ -117,20 +121,20 @@ int CtlCommands::writeToTargets(const ModeTimingRecord &record, const char *fail
     return ExitCommandFailed;
 }
 
-int CtlCommands::addStandard(const ModeText &mode, int32_t standard)
+int CtlCommands::addStandard(const ModeText &mode, int32_t standard, OverrideWrites *writesOut)
 {
     return writeToTargets(standardOverrideRecord(standard, mode.width, mode.height, mode.refreshRate),
-                          kAddModeFailedText);
+                          kAddModeFailedText, writesOut);
 }
 
-int CtlCommands::addDetailed(const VideoTiming &timing)
+int CtlCommands::addDetailed(const VideoTiming &timing, OverrideWrites *writesOut)
 {
     ModeTimingRecord record;
     if (!buildDetailedOverride(timing, record)) {
         err << kAddTimingFailedText << "\n";
         return ExitCommandFailed;
     }
-    return writeToTargets(record, kAddTimingFailedText);
+    return writeToTargets(record, kAddTimingFailedText, writesOut);
 }
 
 int CtlCommands::remove(const ModeText &mode)

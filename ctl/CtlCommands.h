@@ -53,8 +53,10 @@ public:
     bool selectDisplay(const std::string &name);
 
     int list(bool json);
-    int addStandard(const ModeText &mode, int32_t standard);
-    int addDetailed(const VideoTiming &timing);
+    /* Each display's outcome goes to writes as well, when given, for a
+     * caller that explains a refusal. */
+    int addStandard(const ModeText &mode, int32_t standard, OverrideWrites *writes = nullptr);
+    int addDetailed(const VideoTiming &timing, OverrideWrites *writes = nullptr);
     int remove(const ModeText &mode);
     /* Without a reader the mode is kept without asking (--yes), unless an
      * interrupt came. timeoutSeconds is what the question tells. */
@@ -72,7 +74,7 @@ public:
 
 private:
     std::vector<int> targets() const;
-    int writeToTargets(const ModeTimingRecord &record, const char *failureText);
+    int writeToTargets(const ModeTimingRecord &record, const char *failureText, OverrideWrites *writes);
     int32_t findNamedDisplay(const std::string &name);
     bool operatorKeepsMode(const AnswerReader &readAnswer, const std::string &question);
     int applyResult(const struct ApplyResult &result, const std::string &display, const std::string &wanted);

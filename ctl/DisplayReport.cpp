@@ -39,16 +39,20 @@ std::string indented(const std::string &text, const std::string &indent)
 
 } // namespace
 
-Json overrideJson(const ModeTimingRecord &record)
+Json timingObjectJson(const DetailedTimingRecord &t)
 {
     // The record holds units of 10 kHz; the file speaks kHz like the dialog.
-    const Json timing = timingJson(videoTimingOf(record.detailedTiming), true);
+    return timingJson(videoTimingOf(t), true);
+}
+
+Json overrideJson(const ModeTimingRecord &record)
+{
     const std::string standard = timingStandardKey(record.timingStandard);
     return Json{{"width", record.width},
                 {"height", record.height},
                 {"refreshRate", record.refreshRate},
                 {"standard", standard.empty() ? Json(record.timingStandard) : Json(standard)},
-                {"timing", timing}};
+                {"timing", timingObjectJson(record.detailedTiming)}};
 }
 
 Json displayReportJson(TarnixDisplayModeManager &manager)

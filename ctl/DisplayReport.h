@@ -19,6 +19,10 @@ class TarnixDisplayModeManager;
 constexpr const char *kListFormat = "drellikctl-list";
 constexpr int kListVersion = 1;
 
+/* A record's full timing as the list, the export file and `drellikctl
+ * timing --json` give it: the one home of its member names. */
+nlohmann::ordered_json timingObjectJson(const DetailedTimingRecord &timing);
+
 /* An override as the driver lists it: mode, standard and full timing. */
 nlohmann::ordered_json overrideJson(const ModeTimingRecord &record);
 

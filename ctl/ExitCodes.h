@@ -40,9 +40,9 @@ struct ExitCodeMeaning {
 constexpr ExitCodeMeaning kExitCodes[] = {
     {ExitSuccess, "Done."},
     {ExitCommandFailed,
-     "The driver took the command on no display, or the mode switch failed (the display was "
-     "switched back)."},
-    {ExitUsage, "Bad command line."},
+     "The driver took the command on no display (a timing its record cannot hold is offered to none; "
+     "timing --json prints none), or the mode switch failed (the display was switched back)."},
+    {ExitUsage, "Bad command line, a malformed modeline, or a mode the standard gives no timing for."},
     {ExitDisplayNotFound, "No display of that name (the names of the displays there are listed)."},
     {ExitModeNotKept, "apply: the mode was not kept and the display was switched back."},
     {ExitBadFile,

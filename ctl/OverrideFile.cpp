@@ -127,11 +127,18 @@ bool readOverride(Reader &reader, const Json &object, const Pointer &place, File
         return false;
     if (!buildDetailedOverride(result.timing, result.record))
         return reader.fail(place / "timing", "cannot be written to the driver (pixel clock or totals)"), false;
-    // The mode is the timing's; a file that says otherwise was edited wrongly.
-    if (result.record.width != width || result.record.height != height || result.record.refreshRate != refreshRate)
+    // The mode is the timing's; a file that says otherwise was edited
+    // wrongly. This program names an interlaced timing by its frame rate,
+    // another driver may list it by its field rate: either is the timing's.
+    const int32_t frameRate = result.record.refreshRate;
+    const bool rateMatches = refreshRate == frameRate || (result.timing.interlaced && refreshRate == 2 * frameRate);
+    if (result.record.width != width || result.record.height != height || !rateMatches)
         return reader.fail(place,
                            "width, height and refreshRate do not match the timing ("
-                               + modeText(result.record.width, result.record.height, result.record.refreshRate) + ")"),
+                               + modeText(result.record.width, result.record.height, frameRate)
+                               + (result.timing.interlaced ? ", or " + std::to_string(2 * frameRate) + " for its fields"
+                                                           : std::string())
+                               + ")"),
                false;
     return true;
 }

@@ -13,6 +13,8 @@
 #include "OverrideTiming.h"
 #include "StartupChecks.h"
 #include "TarnixDisplayModeManager.h"
+#include "TimingCommands.h"
+#include "timing/TimingStandard.h"
 
 #include <CLI/CLI.hpp>
 
@@ -69,6 +71,43 @@ std::string commandLine(int argc, char **argv)
     return line;
 }
 
+/* The standards a mode can be timed by, by the timing library's names; the
+ * driver computes cvt, gtf and dmt itself, the reduced-blanking ones are
+ * written as detailed timings. */
+std::vector<std::string> standardNames()
+{
+    using DisplayTiming::Standard;
+    std::vector<std::string> names;
+    for (Standard standard :
+         {Standard::Cvt, Standard::CvtReducedBlanking, Standard::CvtReducedBlanking2, Standard::Gtf, Standard::Dmt})
+        names.push_back(DisplayTiming::standardName(standard));
+    return names;
+}
+
+void addStandardOptions(CLI::App &command, TimingRequest &request)
+{
+    command.add_option("--standard", request.standard, "Timing standard")
+        ->transform(CLI::IsMember(standardNames(), CLI::ignore_case))
+        ->capture_default_str();
+    command.add_flag("--video-optimized", request.videoOptimized,
+                     "cvt-rb2 only: the clock for the rate x 1000/1001 (59.94 Hz for 60)");
+}
+
+/* The words after add-modeline as one line, or standard input for "-". */
+std::string modelineText(const std::vector<std::string> &words)
+{
+    if (words.size() == 1 && words[0] == kStandardStreamName) {
+        std::string text;
+        for (std::string line; std::getline(std::cin, line);)
+            text += line + "\n";
+        return text;
+    }
+    std::string text;
+    for (const std::string &word : words)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
 int refuseLock(const DisplayLock &lock, DisplayLock::Result result)
 {
     if (result == DisplayLock::Result::Failed)
@@ -91,16 +130,31 @@ int main(int argc, char **argv)
     int waitSeconds = kDefaultLockWaitSeconds;
 
     bool json = false;
+    bool modelines = false;
     CLI::App *list = app.add_subcommand("list", "Every display and its overrides with their timings (the default)");
-    list->add_flag("--json", json, "Print the versioned JSON document instead of text");
+    CLI::Option *listJson = list->add_flag("--json", json, "Print the versioned JSON document instead of text");
+    list->add_flag("--modelines", modelines,
+                   "Print each detailed override as an X11 modeline (those by standard as comments)")
+        ->excludes(listJson);
 
     std::string mode;
-    std::string standardKey = "gtf";
-    CLI::App *add = app.add_subcommand("add", "Add an override computed by a timing standard to every display");
+    TimingRequest request;
+    request.standard = "gtf";
+    CLI::App *timingCommand = app.add_subcommand("timing",
+                                                 "Print the timing a standard gives a mode; asks the driver nothing");
+    timingCommand->add_option("mode", mode, "The mode, WxH@R")->required()->check(modeCheck);
+    addStandardOptions(*timingCommand, request);
+    timingCommand->add_flag("--interlaced", request.interlaced,
+                            "Refused: only progressive timings are computed (exit code 2)");
+    bool timingJson = false;
+    bool timingModeline = false;
+    CLI::Option *jsonFlag = timingCommand->add_flag("--json", timingJson, "Print the versioned JSON document");
+    timingCommand->add_flag("--modeline", timingModeline, "Print an X11 modeline")->excludes(jsonFlag);
+
+    CLI::App *add = app.add_subcommand(
+        "add", "Add an override by a timing standard to every display (cvt-rb and cvt-rb2 as detailed timings)");
     add->add_option("mode", mode, "The mode, WxH@R")->required()->check(modeCheck);
-    add->add_option("--standard", standardKey, "Timing standard")
-        ->transform(CLI::IsMember({"cvt", "gtf", "dmt"}, CLI::ignore_case))
-        ->capture_default_str();
+    addStandardOptions(*add, request);
     std::string onlyDisplay;
     addDisplayOption(*add, onlyDisplay);
     addWaitOption(*add, waitSeconds);
@@ -121,6 +175,17 @@ int main(int argc, char **argv)
     addDetailed->add_flag("--interlaced", timing.interlaced, "The timing is interlaced");
     addDisplayOption(*addDetailed, onlyDisplay);
     addWaitOption(*addDetailed, waitSeconds);
+
+    CLI::App *addModeline = app.add_subcommand(
+        "add-modeline",
+        "Add an X11 modeline as a detailed override: its words as cvt and edid-decode -X print "
+        "them (flags such as -HSync too), or - to read it from standard input");
+    // The modeline's words as they come, flags such as -HSync included:
+    // -h would take -hsync for a call for help.
+    addModeline->allow_extras();
+    addModeline->set_help_flag("--help", "Print this help message and exit");
+    addDisplayOption(*addModeline, onlyDisplay);
+    addWaitOption(*addModeline, waitSeconds);
 
     CLI::App *remove = app.add_subcommand("remove", "Delete the override of a mode on every display that holds it");
     remove->add_option("mode", mode, "The mode, WxH@R")->required()->check(modeCheck);
@@ -166,11 +231,27 @@ int main(int argc, char **argv)
         const int code = app.exit(error);
         return code == 0 ? ExitSuccess : ExitUsage;
     }
+    const std::vector<std::string> modelineWords = addModeline->remaining();
+    if (*addModeline && modelineWords.empty()) {
+        std::cerr << "add-modeline: the modeline is missing (its words, or - for standard input)\n";
+        return ExitUsage;
+    }
+
+    // A calculator: neither the lock nor the driver is needed.
+    if (*timingCommand) {
+        TimingCommands timingCommands(std::cout, std::cerr);
+        request.mode = modeOf(mode);
+        return timingCommands.timing(request,
+                                     timingJson           ? TimingOutput::Json
+                                         : timingModeline ? TimingOutput::Modeline
+                                                          : TimingOutput::Text);
+    }
 
     // A writer holds the lock from before it reads the driver's lists
     // until it is done, so that what it decides on is still true when it
     // writes; apply holds it until its question is answered.
-    const bool writes = *add || *addDetailed || *remove || *apply || (*importCommand && !baseline.dryRun);
+    const bool writes = *add || *addDetailed || *addModeline || *remove || *apply
+        || (*importCommand && !baseline.dryRun);
     DisplayLock lock;
     if (writes) {
         const DisplayLock::Result taken = lock.take(commandLine(argc, argv), waitSeconds);
@@ -188,10 +269,15 @@ int main(int argc, char **argv)
     CtlCommands commands(manager, std::cout, std::cerr);
     if (!onlyDisplay.empty() && !commands.selectDisplay(onlyDisplay))
         return ExitDisplayNotFound;
-    if (*add)
-        return commands.addStandard(modeOf(mode), timingStandardFromKey(standardKey));
+    TimingCommands timingCommands(std::cout, std::cerr);
+    if (*add) {
+        request.mode = modeOf(mode);
+        return timingCommands.add(commands, request);
+    }
     if (*addDetailed)
         return commands.addDetailed(timing);
+    if (*addModeline)
+        return timingCommands.addModeline(commands, modelineText(modelineWords));
     if (*remove)
         return commands.remove(modeOf(mode));
     if (*apply) {
@@ -212,5 +298,7 @@ int main(int argc, char **argv)
         return commands.importFrom(path, baseline);
     if (*check)
         return commands.check(path, baseline);
+    if (modelines)
+        return timingCommands.listModelines(manager);
     return commands.list(json);
 }

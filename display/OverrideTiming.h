@@ -10,6 +10,7 @@
 
 #include "VideoTiming.h"
 #include "VrelInterface.h"
+#include "timing/Timing.h"
 
 #include <cstdint>
 #include <string>
@@ -24,7 +25,12 @@ int32_t timingStandardFromKey(const std::string &key);
 std::string timingText(const VideoTiming &timing);
 
 /* Standard, totals, sync positions and widths, pixel clock and interlace,
- * on three lines. */
+ * on three lines, and on a fourth the refresh rate the clock gives, with
+ * its decimals (59.9995 Hz), when the record has a clock and totals. */
 std::string overrideTimingText(const ModeTimingRecord &record);
+
+/* A record's timing for the timing library: the clock in Hz, no
+ * polarities, which the record does not keep. */
+DisplayTiming::Timing recordTiming(const DetailedTimingRecord &record);
 
 #endif

@@ -111,4 +111,16 @@ std::string formatClockMHz(uint64_t clockHz, int decimals)
     return text;
 }
 
+std::string formatRateHz(double hertz)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.4f", hertz);
+    std::string rate = text;
+    // Four decimals tell 59.9995 Hz from 60 Hz; the zeros after them say nothing.
+    rate.erase(rate.find_last_not_of('0') + 1);
+    if (!rate.empty() && rate.back() == '.')
+        rate.pop_back();
+    return rate + " Hz";
+}
+
 } // namespace DisplayTiming

@@ -72,6 +72,10 @@ std::string timingProblem(const Timing &timing);
  * and the unit: "712.75 MHz". */
 std::string formatClockMHz(uint64_t clockHz, int decimals = 2);
 
+/* A rate in Hz with the decimals it has, up to four, and the unit:
+ * "59.9995 Hz", "75.03 Hz", "60 Hz". */
+std::string formatRateHz(double hertz);
+
 } // namespace DisplayTiming
 
 #endif

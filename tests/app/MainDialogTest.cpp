@@ -409,12 +409,14 @@ void MainDialogTest::treeShowsEachOverridesTimingAsToolTip()
              QStringLiteral("Standard: Detailed\n"
                             "HTotal: 2200  HDisplayed: 1920  HSyncStart: 2008  HSyncWidth: 44\n"
                             "VTotal: 1125  VDisplayed: 1080  VSyncStart: 1084  VSyncWidth: 5\n"
-                            "Pixel clock: 148.50 MHz  Progressive"));
+                            "Pixel clock: 148.50 MHz  Progressive\n"
+                            "Refresh rate: 60 Hz"));
     QCOMPARE(display->child(1)->toolTip(0),
              QStringLiteral("Standard: CVT\n"
                             "HTotal: 2200  HDisplayed: 1920  HSyncStart: 2008  HSyncWidth: 44\n"
                             "VTotal: 562  VDisplayed: 540  VSyncStart: 542  VSyncWidth: 5\n"
-                            "Pixel clock: 74.25 MHz  Interlaced"));
+                            "Pixel clock: 74.25 MHz  Interlaced\n"
+                            "Refresh rate: 60.0534 Hz"));
     QCOMPARE(display->toolTip(0), QString());
 }
 

@@ -8,7 +8,9 @@
 #include "ExitCodes.h"
 #include "FakeDisplayLibrary.h"
 #include "StartupChecks.h"
+#include "TimingCommands.h"
 #include "VrelRecords.h"
+#include "timing/Modeline.h"
 
 #include <gtest/gtest.h>
 
@@ -416,5 +418,273 @@ TEST_F(CtlOnFake, ADisplayOptionWritesToThatDisplayOnly)
     EXPECT_FALSE(commands.selectDisplay("DISPLAY3"));
     EXPECT_EQ(err.str(), "No display named \"DISPLAY3\"; the displays are DISPLAY1, DISPLAY2.\n");
 }
+
+/* 3840x2160@60 by CVT reduced blanking v2, as edid-decode --cvt
+ * w=3840,h=2160,fps=60,rb=2 gives it, the clock in the record's steps. */
+VideoTiming reducedBlanking2For4K()
+{
+    VideoTiming timing;
+    timing.hTotal = 3920;
+    timing.hDisplay = 3840;
+    timing.hSyncStart = 3848;
+    timing.hSyncWidth = 32;
+    timing.vTotal = 2222;
+    timing.vDisplay = 2160;
+    timing.vSyncStart = 2208;
+    timing.vSyncWidth = 8;
+    timing.pixelClock = 522610;
+    return timing;
+}
+
+TimingRequest request(int32_t width, int32_t height, int32_t rate, const char *standard)
+{
+    TimingRequest wanted;
+    wanted.mode = {width, height, rate};
+    wanted.standard = standard;
+    return wanted;
+}
+
+TEST_F(CtlOnFake, AddByReducedBlankingWritesAddDetailedsRecord)
+{
+    TimingCommands timing(out, err);
+    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, "cvt-rb2")), ExitSuccess) << err.str();
+    EXPECT_EQ(commands.addDetailed(reducedBlanking2For4K()), ExitSuccess);
+    const std::vector<ModeTimingRecord> records = written();
+    ASSERT_EQ(records.size(), 2u);
+    const ModeTimingRecord &record = records[0];
+    EXPECT_EQ(record.timingStandard, StandardDetailed);
+    EXPECT_EQ(record.possibleStandards, 0);
+    EXPECT_EQ(record.width, 3840);
+    EXPECT_EQ(record.height, 2160);
+    EXPECT_EQ(record.refreshRate, 60);
+    const DetailedTimingRecord &t = record.detailedTiming;
+    EXPECT_EQ(t.size, kDetailedTimingSize);
+    EXPECT_EQ(t.timingFlags, TimingFlagProgressive);
+    EXPECT_EQ(t.hTotal, 3920);
+    EXPECT_EQ(t.hDisplay, 3840);
+    EXPECT_EQ(t.hSyncStart, 3848);
+    EXPECT_EQ(t.hSyncWidth, 32);
+    EXPECT_EQ(t.vTotal, 2222);
+    EXPECT_EQ(t.vDisplay, 2160);
+    EXPECT_EQ(t.vSyncStart, 2208);
+    EXPECT_EQ(t.vSyncWidth, 8);
+    EXPECT_EQ(t.pixelClock, 52261);
+    // Byte for byte what add-detailed writes for the same values.
+    EXPECT_EQ(fake.callsOf("Vrel_Display_ModeTimingOverride_Set")[0].bytes,
+              fake.callsOf("Vrel_Display_ModeTimingOverride_Set")[1].bytes);
+    EXPECT_EQ(out.str(),
+              "DISPLAY1: written\nDISPLAY2: skipped, no room for another override\n"
+              "DISPLAY1: written\nDISPLAY2: skipped, no room for another override\n");
+}
+
+struct UnwritableTiming {
+    const char *name;
+    TimingRequest request;
+    int exitCode;
+    const char *message;
+};
+
+class CtlUnwritableTiming : public CtlOnFake, public testing::WithParamInterface<UnwritableTiming> {};
+
+TEST_P(CtlUnwritableTiming, IsRefusedWithItsNumbersAndWritesNothing)
+{
+    TimingCommands timing(out, err);
+    EXPECT_EQ(timing.add(commands, GetParam().request), GetParam().exitCode);
+    EXPECT_EQ(fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), GetParam().message);
+}
+
+TimingRequest videoOptimized(TimingRequest wanted)
+{
+    wanted.videoOptimized = true;
+    return wanted;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, CtlUnwritableTiming,
+    testing::Values(UnwritableTiming{"ClockBeyondTheRecord", request(3840, 2160, 120, "cvt-rb2"), ExitCommandFailed,
+                                     "3840x2160@120 by cvt-rb2 needs 1075.80 MHz; the driver's record holds at most "
+                                     "655.35 MHz.\nNothing was written.\n"},
+                    UnwritableTiming{"ReducedBlanking1BeyondTheRecordToo", request(3840, 2160, 120, "cvt-rb"),
+                                     ExitCommandFailed,
+                                     "3840x2160@120 by cvt-rb needs 1097.75 MHz; the driver's record holds at most "
+                                     "655.35 MHz.\nNothing was written.\n"},
+                    UnwritableTiming{"RateTheFormulaDoesNotServe", request(1920, 1080, 10, "cvt-rb"), ExitUsage,
+                                     "1920x1080@10 by cvt-rb: the refresh rate must be 20 to 360 Hz\n"},
+                    UnwritableTiming{"VideoOptimizedOnTheDriversStandard",
+                                     videoOptimized(request(1920, 1080, 60, "cvt")), ExitUsage,
+                                     "--video-optimized: only reduced blanking v2 (cvt-rb2) has a video-optimized "
+                                     "timing\n"}),
+    [](const testing::TestParamInfo<UnwritableTiming> &info) { return std::string(info.param.name); });
+
+TEST_F(CtlOnFake, RefusedAddByStandardNamesTheNumbersAndASmallerStandard)
+{
+    fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {-3});
+    TimingCommands timing(out, err);
+    // GTF, not CVT: a Windows build without libxcvt has no CVT timings.
+    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, "gtf")), ExitCommandFailed);
+    EXPECT_EQ(err.str(),
+              "Could not add video mode!\n3840x2160@60 by gtf needs a pixel clock of 712.34 MHz and a "
+              "line rate of 134.100 kHz; try --standard cvt-rb2 (522.61 MHz)\n");
+
+    // The smallest there is: no other standard to name.
+    err.str("");
+    fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {-3});
+    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, "cvt-rb2")), ExitCommandFailed);
+    EXPECT_EQ(err.str(),
+              "Could not add detailed timing!\n3840x2160@60 by cvt-rb2 needs a pixel clock of 522.61 MHz "
+              "and a line rate of 133.320 kHz\n");
+}
+
+struct ModelineCase {
+    const char *name;
+    const char *text;
+    int exitCode;
+    const char *message; /* the start of what is printed: notes on out, a refusal on err */
+    uint16_t clockSteps; /* 0: nothing written */
+    int16_t vSyncStart;
+    int32_t refreshRate;
+    bool interlaced;
+};
+
+class CtlModeline : public CtlOnFake, public testing::WithParamInterface<ModelineCase> {};
+
+TEST_P(CtlModeline, IsWrittenAsADetailedOverrideOrRefusedNamingThePlace)
+{
+    const ModelineCase &c = GetParam();
+    TimingCommands timing(out, err);
+    EXPECT_EQ(timing.addModeline(commands, c.text), c.exitCode) << err.str();
+    const std::string &shown = c.exitCode == ExitSuccess ? out.str() : err.str();
+    EXPECT_EQ(shown.rfind(c.message, 0), 0u) << shown;
+    const std::vector<ModeTimingRecord> records = written();
+    if (c.clockSteps == 0) {
+        EXPECT_TRUE(records.empty());
+        return;
+    }
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].timingStandard, StandardDetailed);
+    EXPECT_EQ(records[0].detailedTiming.pixelClock, c.clockSteps);
+    EXPECT_EQ(records[0].detailedTiming.vSyncStart, c.vSyncStart);
+    EXPECT_EQ(records[0].refreshRate, c.refreshRate);
+    EXPECT_EQ(records[0].detailedTiming.timingFlags, c.interlaced ? TimingFlagInterlaced : TimingFlagProgressive);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CtlModeline,
+    testing::Values(
+        ModelineCase{"AsCvtPrintsIt",
+                     "# 1920x1080 59.96 Hz (CVT 2.07M9) hsync: 67.16 kHz; pclk: 173.00 MHz\n"
+                     "Modeline \"1920x1080_60.00\"  173.00  1920 2048 2248 2576  1080 1083 1088 1120 -hsync +vsync\n",
+                     ExitSuccess,
+                     "Note: the sync polarities (-hsync +vsync) are dropped: the driver's record has none.\n", 17300,
+                     1083, 60, false},
+        ModelineCase{"AsEdidDecodePrintsIt",
+                     "Modeline \"3840x2160_60.00\" 522.614 3840 3848 3880 3920 2160 2208 2216 2222 +HSync -VSync",
+                     ExitSuccess,
+                     "Note: the clock 522.614 MHz is rounded to 522.61 MHz: the driver's record holds it in 10 kHz "
+                     "steps.\nNote: the sync polarities",
+                     52261, 2208, 60, false},
+        ModelineCase{"InterlacedWithoutKeywordOrName", "74.25 1920 2008 2052 2200 1080 1084 1094 1125 Interlace",
+                     ExitSuccess, "DISPLAY1: written\n", 7425, 1084, 30, true},
+        ModelineCase{"MissingFields", "173.00 1920 2048 2248 2576 1080 1083 1088", ExitUsage,
+                     "modeline: the modeline ends before vtotal (field 9)", 0, 0, 0, false},
+        ModelineCase{"SyncEndBeforeStart", "173.00 1920 2248 2048 2576 1080 1083 1088 1120", ExitUsage,
+                     "modeline: hsyncend (field 4): 2048 must come after hsyncstart 2248", 0, 0, 0, false},
+        ModelineCase{"Negative", "173.00 1920 2048 2248 2576 1080 -1083 1088 1120", ExitUsage,
+                     "modeline: vsyncstart (field 7): -1083 is negative", 0, 0, 0, false},
+        ModelineCase{"DoubleScan", "Modeline \"320x200\" 12.59 320 336 384 400 200 206 207 224 DoubleScan", ExitUsage,
+                     "modeline: flag 'DoubleScan'", 0, 0, 0, false},
+        ModelineCase{
+            "HugeClock", "900 1920 2048 2248 2576 1080 1083 1088 1120", ExitCommandFailed,
+            "modeline: needs 900.00 MHz; the driver's record holds at most 655.35 MHz.\nNothing was written.\n", 0, 0,
+            0, false}),
+    [](const testing::TestParamInfo<ModelineCase> &info) { return std::string(info.param.name); });
+
+TEST_F(CtlOnFake, ListModelinesPrintsDetailedOverridesAndCommentsTheDriversOwn)
+{
+    ASSERT_EQ(commands.addDetailed(reducedBlanking2For4K()), ExitSuccess);
+    out.str("");
+    TimingCommands timing(out, err);
+    EXPECT_EQ(timing.listModelines(manager), ExitSuccess);
+    const std::string text = out.str();
+    EXPECT_EQ(text.rfind("# DISPLAY1\nModeline \"3840x2160@60\" 522.61  3840 3848 3880 3920  2160 2208 2216 2222\n"
+                         "# DISPLAY2\n# 800x600@60 ",
+                         0),
+              0u)
+        << text;
+    // What it prints is read back as the same timing.
+    const std::size_t line = text.find("Modeline");
+    const DisplayTiming::ModelineResult read = DisplayTiming::parseModeline(
+        text.substr(line, text.find('\n', line) - line));
+    ASSERT_TRUE(read.ok) << read.error;
+    VideoTiming values;
+    std::string problem;
+    ASSERT_TRUE(detailedValues(read.timing, values, problem)) << problem;
+    EXPECT_EQ(values.pixelClock, reducedBlanking2For4K().pixelClock);
+    EXPECT_EQ(values.vSyncStart, reducedBlanking2For4K().vSyncStart);
+}
+
+struct TimingText {
+    const char *name;
+    TimingRequest request;
+    int exitCode;
+    const char *out;
+    const char *err;
+};
+
+class CtlTimingText : public testing::TestWithParam<TimingText> {};
+
+/* The rates come from the clock the record keeps (59.9995 Hz, where the
+ * formula's clock gives 60.0000); a standard the driver computes says so. */
+TEST_P(CtlTimingText, ShowsTheStandardsTimingAndWhatTheRecordKeeps)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    TimingCommands timing(out, err);
+    EXPECT_EQ(timing.timing(GetParam().request, TimingOutput::Text), GetParam().exitCode);
+    EXPECT_EQ(out.str(), GetParam().out);
+    EXPECT_EQ(err.str(), GetParam().err);
+}
+
+TimingRequest interlaced(TimingRequest wanted)
+{
+    wanted.interlaced = true;
+    return wanted;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, CtlTimingText,
+    testing::Values(
+        TimingText{"ReducedBlanking2", request(3840, 2160, 60, "cvt-rb2"), ExitSuccess,
+                   "3840x2160@60 by cvt-rb2\n"
+                   "  Horizontal: 3840 displayed, sync start 3848, sync width 32 pixels, total 3920, sync polarity "
+                   "positive\n"
+                   "  Vertical: 2160 displayed, sync start 2208, sync width 8 lines, total 2222, sync polarity "
+                   "negative\n"
+                   "  Pixel clock: 522.614 MHz by the formula, 522.61 MHz in the driver's record (10 kHz steps)\n"
+                   "  Refresh rate: 59.9995 Hz, line rate: 133.319 kHz (from the record's clock)\n"
+                   "  Fits the driver's record.\n",
+                   ""},
+        // GTF, not CVT: a Windows build without libxcvt has no CVT timings.
+        TimingText{"BeyondTheRecord", request(3840, 2160, 60, "gtf"), ExitSuccess,
+                   "3840x2160@60 by gtf\n"
+                   "  Horizontal: 3840 displayed, sync start 4152, sync width 424 pixels, total 5312, sync polarity "
+                   "negative\n"
+                   "  Vertical: 2160 displayed, sync start 2161, sync width 3 lines, total 2235, sync polarity "
+                   "positive\n"
+                   "  Pixel clock: 712.339 MHz by the formula, more than the driver's record holds\n"
+                   "  Refresh rate: 60 Hz, line rate: 134.100 kHz (from the formula's clock)\n"
+                   "  Does not fit the driver's record: needs 712.34 MHz; the driver's record holds at most "
+                   "655.35 MHz; try --standard cvt-rb2 (522.61 MHz)\n"
+                   "The driver computes its own timing for gtf; this is what the standard gives.\n",
+                   ""},
+        TimingText{"Interlaced", interlaced(request(1920, 1080, 60, "cvt-rb")), ExitUsage, "",
+                   "--interlaced: interlaced timings are not computed: the CVT library at hand gives an interlaced "
+                   "frame a line short of the standard's, and no other standard's interlaced timing is "
+                   "implemented; an interlaced mode is added with add-detailed --interlaced or add-modeline\n"},
+        TimingText{"NotInDmt", request(1920, 1080, 61, "dmt"), ExitUsage, "",
+                   "1920x1080@61 by dmt: DMT defines no 1920x1080 at 61 Hz\n"}),
+    [](const testing::TestParamInfo<TimingText> &info) { return std::string(info.param.name); });
 
 } // namespace

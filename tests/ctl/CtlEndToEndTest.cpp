@@ -8,11 +8,13 @@
  */
 #include "CtlProcess.h"
 #include "TempStateDir.h"
+#include "timing/TimingStandard.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -381,6 +383,54 @@ TEST_F(CtlEndToEnd, ExportedOverridesImportOntoAnotherMachine)
     EXPECT_EQ(occurrences(again.out, "present on every display"), kMachine.takenEverywhere) << again.out;
 }
 
+/* The first display alone with a 1080i override given in its topology,
+ * and the same machine without it. The range takes 30 Hz frames. */
+std::string interlacedMachine(bool withOverride)
+{
+    const std::string overrides = withOverride
+        ? R"(, "overrides": [{"standard": "detailed", "timing": {"hTotal": 2200, "hDisplay": 1920,
+             "hSyncStart": 2008, "hSyncWidth": 44, "vTotal": 1125, "vDisplay": 1080, "vSyncStart": 1084,
+             "vSyncWidth": 10, "pixelClockKHz": 74250, "interlaced": true}}])"
+        : "";
+    return R"({"adapters": [{"name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\DISPLAY1",
+        "displays": [{"monitorName": "Arvel Panel 24", "currentMode": {"width": 1024, "height": 768, "refreshRate": 60},
+                      "rangeLimits": {"verticalHz": [24, 85], "horizontalKHz": [30, 95], "maxPixelClockMHz": 250})"
+        + overrides + "}]}]}";
+}
+
+/* The program names an interlaced timing by its frame rate; another
+ * driver may list it by its field rate. Either file goes onto a machine
+ * that lacks the override, as the same override. */
+TEST_F(CtlEndToEnd, InterlacedOverrideExportedImportsOntoAnotherMachineAtEitherRate)
+{
+    machine["TARNIX_VREL_SIM_CONFIG"] = dir.write("interlaced.json", interlacedMachine(true));
+    const std::string file = dir.path("interlaced-overrides.json");
+    const CtlResult exported = ctl({"export", file});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const nlohmann::json first = overridesOf()["DISPLAY1"];
+    ASSERT_EQ(first.size(), 1u) << first.dump();
+    EXPECT_EQ(first[0].at("refreshRate"), 30);
+    EXPECT_EQ(first[0].at("timing").at("interlaced"), true);
+
+    nlohmann::json fieldRate = nlohmann::json::parse(std::ifstream(file));
+    fieldRate["displays"][0]["overrides"][0]["refreshRate"] = 60;
+    const std::string fieldRateFile = dir.write("field-rate.json", fieldRate.dump(2));
+
+    machine["TARNIX_VREL_SIM_CONFIG"] = dir.write("plain.json", interlacedMachine(false));
+    const std::string files[] = {file, fieldRateFile};
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        const std::string &imported = files[i];
+        SCOPED_TRACE(imported);
+        machine["TARNIX_VREL_SIM_STATE"] = dir.path("another-machine-" + std::to_string(i) + ".json");
+        ASSERT_TRUE(overridesOf()["DISPLAY1"].empty());
+        const CtlResult result = ctl({"import", imported});
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_EQ(overridesOf()["DISPLAY1"], first);
+        const CtlResult again = ctl({"import", imported, "--dry-run"});
+        EXPECT_EQ(occurrences(again.out, "present on every display"), 1) << again.out;
+    }
+}
+
 struct BadFile {
     const char *name;
     const char *text;
@@ -406,8 +456,7 @@ TEST_P(CtlBadImport, IsRefusedNamingThePlaceAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Files, CtlBadImport,
     testing::Values(
-        BadFile{"NotJson", "{\"format\": \n\"x\" ",
-                "line 2, column 5: not valid JSON (unexpected end of input"},
+        BadFile{"NotJson", "{\"format\": \n\"x\" ", "line 2, column 5: not valid JSON (unexpected end of input"},
         BadFile{"OtherFormat", R"({"format": "other", "version": 1, "displays": []})",
                 "/format: must be \"drellikctl-overrides\""},
         BadFile{"UnknownVersion", R"({"format": "drellikctl-overrides", "version": 2, "displays": []})",
@@ -429,6 +478,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "timing": {"hTotal": 2200, "hDisplay": 1920, "hSyncStart": 2008, "hSyncWidth": 44, "vTotal": 1125,
                  "vDisplay": 1080, "vSyncStart": 1084, "vSyncWidth": 5, "pixelClockKHz": 148500, "interlaced": false}}]}]})",
                 "/displays/0/overrides/0: width, height and refreshRate do not match the timing (1920x1080@60)"},
+        BadFile{"InterlacedAtNeitherRate",
+                R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": "DISPLAY1", "overrides": [
+                {"width": 1920, "height": 1080, "refreshRate": 50, "standard": "detailed",
+                 "timing": {"hTotal": 2200, "hDisplay": 1920, "hSyncStart": 2008, "hSyncWidth": 44, "vTotal": 1125,
+                 "vDisplay": 1080, "vSyncStart": 1084, "vSyncWidth": 10, "pixelClockKHz": 74250, "interlaced": true}}]}]})",
+                "/displays/0/overrides/0: width, height and refreshRate do not match the timing (1920x1080@30, or 60 "
+                "for its fields)"},
         BadFile{"MissingMember", R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"overrides": []}]})",
                 "/displays/0/name: is missing"}),
     [](const testing::TestParamInfo<BadFile> &info) { return std::string(info.param.name); });
@@ -650,5 +706,136 @@ INSTANTIATE_TEST_SUITE_P(Faults, CtlExportFault,
                          [](const testing::TestParamInfo<ExportFault> &info) { return std::string(info.param.name); });
 
 #endif
+
+/* A 4K-class monitor (24-144 Hz, up to 300 kHz and 600 MHz) and the modes
+ * its operators ask for, each with a standard drellikctl offers that the
+ * monitor takes. */
+class CtlOn4KMonitor : public CtlEndToEnd {
+protected:
+    void SetUp() override
+    {
+        CtlEndToEnd::SetUp();
+        machine["TARNIX_VREL_SIM_CONFIG"] = DRELLIK_EXAMPLE_DIR "/4k-monitor.json";
+    }
+    /* The overrides of the monitor's display holding the mode. */
+    int overridesOfMode(int width, int height, int refreshRate, const std::string &standard)
+    {
+        int count = 0;
+        const nlohmann::json overrides = overridesOf();
+        for (const nlohmann::json &listed : overrides.at("DISPLAY1"))
+            count += listed.at("width") == width && listed.at("height") == height
+                && listed.at("refreshRate") == refreshRate && listed.at("standard") == standard;
+        return count;
+    }
+};
+
+struct ModernMode {
+    const char *mode;
+    const char *standard;
+    int width;
+    int height;
+    int refreshRate;
+};
+
+class CtlModernModes : public CtlOn4KMonitor, public testing::WithParamInterface<ModernMode> {};
+
+TEST_P(CtlModernModes, AreAddedWithAStandardDrellikctlOffers)
+{
+    const ModernMode &mode = GetParam();
+    const CtlResult added = ctl({"add", mode.mode, "--standard", mode.standard});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out, "DISPLAY1: written\n");
+    // The reduced-blanking standards are the program's, written as detailed timings.
+    const std::string listedAs = std::string(mode.standard).rfind("cvt-rb", 0) == 0 ? "detailed" : mode.standard;
+    EXPECT_EQ(overridesOfMode(mode.width, mode.height, mode.refreshRate, listedAs), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnA4KMonitor, CtlModernModes,
+                         testing::Values(ModernMode{"3840x2160@30", "cvt", 3840, 2160, 30},
+                                         ModernMode{"3840x2160@50", "gtf", 3840, 2160, 50},
+                                         ModernMode{"3840x2160@60", "cvt-rb2", 3840, 2160, 60},
+                                         ModernMode{"2560x1440@120", "cvt-rb2", 2560, 1440, 120},
+                                         ModernMode{"2560x1600@120", "dmt", 2560, 1600, 120},
+                                         ModernMode{"3440x1440@100", "cvt-rb", 3440, 1440, 100},
+                                         ModernMode{"3840x1600@60", "cvt", 3840, 1600, 60},
+                                         ModernMode{"3840x2400@60", "cvt-rb2", 3840, 2400, 60},
+                                         ModernMode{"1920x1080@120", "cvt", 1920, 1080, 120}),
+                         [](const testing::TestParamInfo<ModernMode> &info) {
+                             std::string name = info.param.mode + std::string("_") + info.param.standard;
+                             for (char &c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+/* The operator's way from a refusal to a mode that works. */
+TEST_F(CtlOn4KMonitor, RefusedAddNamesTheNumbersAndTheStandardThatFits)
+{
+    const CtlResult refused = ctl({"add", "3840x2160@60", "--standard", "cvt"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "DISPLAY1: refused by the driver\n");
+    EXPECT_EQ(refused.err,
+              "Could not add video mode!\n3840x2160@60 by cvt needs a pixel clock of 712.75 MHz and a "
+              "line rate of 134.177 kHz; try --standard cvt-rb2 (522.61 MHz)\n");
+
+    const CtlResult tooLarge = ctl({"add", "3840x2160@120", "--standard", "cvt-rb2"});
+    EXPECT_EQ(tooLarge.exitCode, 1);
+    EXPECT_EQ(tooLarge.out, "");
+    EXPECT_NE(tooLarge.err.find("needs 1075.80 MHz; the driver's record holds at most 655.35 MHz"), std::string::npos)
+        << tooLarge.err;
+    EXPECT_TRUE(overridesOf()["DISPLAY1"].empty());
+
+    EXPECT_EQ(ctl({"add", "3840x2160@60", "--standard", "cvt-rb2"}).exitCode, 0);
+}
+
+/* timing --json gives the library's timing as the record holds it, in
+ * the members of the list's override timing: what add then writes. */
+TEST_F(CtlOn4KMonitor, TimingJsonIsTheLibrarysTimingAndWhatAddWrites)
+{
+    const CtlResult shownTiming = ctl({"timing", "3840x2160@60", "--standard", "cvt-rb2", "--json"});
+    ASSERT_EQ(shownTiming.exitCode, 0) << shownTiming.err;
+    const nlohmann::json document = nlohmann::json::parse(shownTiming.out);
+    EXPECT_EQ(document.at("format"), "drellikctl-timing");
+    EXPECT_EQ(document.at("version"), 1);
+
+    const DisplayTiming::TimingResult computed = DisplayTiming::computeTiming(
+        DisplayTiming::Standard::CvtReducedBlanking2, 3840, 2160, 60.0);
+    ASSERT_TRUE(computed.ok) << computed.error;
+    const DisplayTiming::Timing t = DisplayTiming::asRecorded(computed.timing);
+    const nlohmann::json expected{
+        {"hTotal", t.hTotal},         {"hDisplay", t.hDisplay},     {"hSyncStart", t.hSyncStart},
+        {"hSyncWidth", t.hSyncWidth}, {"vTotal", t.vTotal},         {"vDisplay", t.vDisplay},
+        {"vSyncStart", t.vSyncStart}, {"vSyncWidth", t.vSyncWidth}, {"pixelClockKHz", t.pixelClockHz / 1000},
+        {"interlaced", false}};
+    EXPECT_EQ(document.at("timing"), expected);
+
+    ASSERT_EQ(ctl({"add", "3840x2160@60", "--standard", "cvt-rb2"}).exitCode, 0);
+    EXPECT_EQ(overridesOf()["DISPLAY1"].at(0).at("timing"), document.at("timing"));
+}
+
+/* A modeline pasted as words (its -hsync is no option of drellikctl's) or
+ * piped from drellikctl's own timing, and the list giving both back. */
+TEST_F(CtlOn4KMonitor, ModelinesGoInAsTheToolsPrintThemAndComeBackOut)
+{
+    const CtlResult words = ctl({"add-modeline", "Modeline", "1920x1080_60.00", "173.00", "1920", "2048", "2248",
+                                 "2576", "1080", "1083", "1088", "1120", "-hsync", "+vsync"});
+    EXPECT_EQ(words.exitCode, 0) << words.err;
+    EXPECT_EQ(words.out,
+              "Note: the sync polarities (-hsync +vsync) are dropped: the driver's record has none.\n"
+              "DISPLAY1: written\n");
+
+    const CtlResult modeline = ctl({"timing", "2560x1440@120", "--standard", "cvt-rb2", "--modeline"});
+    ASSERT_EQ(modeline.exitCode, 0) << modeline.err;
+    EXPECT_EQ(modeline.out,
+              "Modeline \"2560x1440_120_cvt-rb2\" 483.12  2560 2568 2600 2640  1440 1511 1519 1525 +HSync -VSync\n");
+    const CtlResult piped = ctl({"add-modeline", "-"}, modeline.out);
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+
+    const CtlResult listed = ctl({"list", "--modelines"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "# DISPLAY1\n"
+              "Modeline \"1920x1080@60\" 173.00  1920 2048 2248 2576  1080 1083 1088 1120\n"
+              "Modeline \"2560x1440@120\" 483.12  2560 2568 2600 2640  1440 1511 1519 1525\n");
+}
 
 } // namespace

@@ -142,6 +142,15 @@ TEST(ClockText, HasTheDecimalsAskedFor)
     EXPECT_EQ(DisplayTiming::formatClockMHz(1, 9), "0.000001 MHz");
 }
 
+TEST(RateText, HasTheDecimalsTheRateHasUpToFour)
+{
+    EXPECT_EQ(DisplayTiming::formatRateHz(59.99952), "59.9995 Hz");
+    EXPECT_EQ(DisplayTiming::formatRateHz(75.0286), "75.0286 Hz");
+    EXPECT_EQ(DisplayTiming::formatRateHz(59.94), "59.94 Hz");
+    EXPECT_EQ(DisplayTiming::formatRateHz(60.0), "60 Hz");
+    EXPECT_EQ(DisplayTiming::formatRateHz(119.99999), "120 Hz");
+}
+
 TEST(Standards, RefuseWhatTheyCannotServeAndSayWhy)
 {
     DisplayTiming::TimingOptions video;

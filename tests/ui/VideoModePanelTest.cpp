@@ -4,6 +4,9 @@
  * Remove and Apply read the selected override back and send it on.
  */
 #include "InputDialogForm.h"
+#include "OverrideTiming.h"
+#include "VideoTimingMetaType.h"
+#include "VrelRecords.h"
 #include "ulvVideoMode.h"
 #include "ulvVideoModeInputDlg.h"
 
@@ -76,6 +79,8 @@ private slots:
 
     void treeShowsDisplaysWithTheirOverrides();
     void overridesShowTheirTimingAsToolTip();
+    void toolTipShowsTheRefreshRateTheClockGives_data();
+    void toolTipShowsTheRefreshRateTheClockGives();
     void addModeOutOfRangeAddsNothing();
     void rebuildLeavesNothingSelected();
     void emptyReportLeavesTheTreeEmpty();
@@ -358,6 +363,45 @@ void VideoModePanelTest::overridesShowTheirTimingAsToolTip()
     // The tip adds nothing to the tree: an override is still a leaf.
     QCOMPARE(display->child(0)->childCount(), 0);
     QCOMPARE(tree()->columnCount(), 1);
+}
+
+void VideoModePanelTest::toolTipShowsTheRefreshRateTheClockGives_data()
+{
+    QTest::addColumn<VideoTiming>("timing");
+    QTest::addColumn<QString>("rate");
+    const auto timing = [](int16_t hTotal, int16_t hDisplay, int16_t vTotal, int16_t vDisplay, uint32_t clockKHz) {
+        VideoTiming t;
+        t.hTotal = hTotal;
+        t.hDisplay = hDisplay;
+        t.hSyncStart = int16_t(hDisplay + 8);
+        t.hSyncWidth = 32;
+        t.vTotal = vTotal;
+        t.vDisplay = vDisplay;
+        t.vSyncStart = int16_t(vDisplay + 3);
+        t.vSyncWidth = 5;
+        t.pixelClock = clockKHz;
+        return t;
+    };
+    // Named 60 Hz, run at what the clock in 10 kHz steps gives.
+    QTest::newRow("4K reduced blanking v2") << timing(3920, 3840, 2222, 2160, 522610) << "Refresh rate: 59.9995 Hz";
+    QTest::newRow("whole rate") << timing(2200, 1920, 1125, 1080, 148500) << "Refresh rate: 60 Hz";
+    QTest::newRow("DMT 1024x768 at 75") << timing(1312, 1024, 800, 768, 78750) << "Refresh rate: 75.0286 Hz";
+}
+
+/* The tooltip is the record's text as the dialog hands it over. */
+void VideoModePanelTest::toolTipShowsTheRefreshRateTheClockGives()
+{
+    QFETCH(VideoTiming, timing);
+    QFETCH(QString, rate);
+    ModeTimingRecord record;
+    QVERIFY(buildDetailedOverride(timing, record));
+    panel->clearDisplays();
+    panel->addDisplay("DISPLAY1");
+    panel->addMode(0, "1920x1080@60 Hz", overrideTimingText(record));
+    panel->showAll();
+    const QStringList lines = tree()->topLevelItem(0)->child(0)->toolTip(0).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.last(), rate);
 }
 
 void VideoModePanelTest::addModeOutOfRangeAddsNothing()

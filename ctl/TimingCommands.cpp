@@ -1,0 +1,327 @@
+/* SPDX-License-Identifier: MIT */
+#include "TimingCommands.h"
+
+#include "DisplayReport.h"
+#include "ExitCodes.h"
+#include "InputRanges.h"
+#include "OverrideTiming.h"
+#include "TarnixDisplayModeManager.h"
+#include "VrelRecords.h"
+#include "timing/Modeline.h"
+#include "timing/TimingStandard.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+
+namespace {
+
+using DisplayTiming::Standard;
+using DisplayTiming::Timing;
+
+const char kInterlacedRefusal[] =
+    "--interlaced: interlaced timings are not computed: the CVT library at hand gives an interlaced frame a "
+    "line short of the standard's, and no other standard's interlaced timing is implemented; an interlaced "
+    "mode is added with add-detailed --interlaced or add-modeline";
+
+/* The standards the driver computes itself from a mode's standard code. */
+bool driverComputes(Standard standard)
+{
+    return standard == Standard::Cvt || standard == Standard::Gtf || standard == Standard::Dmt;
+}
+
+std::string requestText(const TimingRequest &request)
+{
+    return modeText(request.mode.width, request.mode.height, request.mode.refreshRate) + " by " + request.standard
+        + (request.videoOptimized ? " (video-optimized)" : "");
+}
+
+std::string lineRateText(double kiloHertz)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3f kHz", kiloHertz);
+    return text;
+}
+
+const char *polarityText(DisplayTiming::SyncPolarity polarity)
+{
+    switch (polarity) {
+    case DisplayTiming::SyncPolarity::Positive:
+        return "positive";
+    case DisplayTiming::SyncPolarity::Negative:
+        return "negative";
+    case DisplayTiming::SyncPolarity::Unspecified:
+        break;
+    }
+    return "not given";
+}
+
+std::string directionText(const char *unit, int32_t display, int32_t syncStart, int32_t syncWidth, int32_t total,
+                          DisplayTiming::SyncPolarity polarity)
+{
+    return std::to_string(display) + " displayed, sync start " + std::to_string(syncStart) + ", sync width "
+        + std::to_string(syncWidth) + " " + unit + ", total " + std::to_string(total) + ", sync polarity "
+        + polarityText(polarity);
+}
+
+/* "; try --standard cvt-rb2 (522.61 MHz)" when a reduced-blanking
+ * standard gives the mode a smaller timing that the record holds. */
+std::string smallerStandardHint(const TimingRequest &request, Standard standard)
+{
+    const DisplayTiming::SmallerTiming smaller = DisplayTiming::smallerReducedBlanking(
+        standard, request.mode.width, request.mode.height, request.mode.refreshRate);
+    if (!smaller.found)
+        return std::string();
+    return std::string("; try --standard ") + DisplayTiming::standardName(smaller.standard) + " ("
+        + DisplayTiming::formatClockMHz(smaller.timing.pixelClockHz) + ")";
+}
+
+struct ValueField {
+    const char *name;
+    int32_t value;
+    int16_t VideoTiming::*member;
+};
+
+} // namespace
+
+bool detailedValues(const Timing &timing, VideoTiming &values, std::string &problem)
+{
+    const DisplayTiming::RecordFit fit = DisplayTiming::checkRecordFit(timing);
+    if (!fit.fits) {
+        problem = fit.message;
+        return false;
+    }
+    problem = DisplayTiming::timingProblem(timing);
+    if (problem.empty() && DisplayTiming::recordClockSteps(timing) == 0)
+        problem = "the pixel clock is below the record's 10 kHz step";
+    if (!problem.empty())
+        return false;
+    const ValueField fields[] = {
+        {"horizontal total", timing.hTotal, &VideoTiming::hTotal},
+        {"displayed width", timing.hDisplay, &VideoTiming::hDisplay},
+        {"horizontal sync start", timing.hSyncStart, &VideoTiming::hSyncStart},
+        {"horizontal sync width", timing.hSyncWidth, &VideoTiming::hSyncWidth},
+        {"vertical total", timing.vTotal, &VideoTiming::vTotal},
+        {"displayed height", timing.vDisplay, &VideoTiming::vDisplay},
+        {"vertical sync start", timing.vSyncStart, &VideoTiming::vSyncStart},
+        {"vertical sync width", timing.vSyncWidth, &VideoTiming::vSyncWidth},
+    };
+    VideoTiming read;
+    for (const ValueField &field : fields) {
+        // What add-detailed and the override file take, so that an added
+        // timing can be exported and imported again.
+        if (!kTimingValueRange.contains(field.value)) {
+            problem = std::string("the ") + field.name + " " + std::to_string(field.value) + " is outside "
+                + std::to_string(kTimingValueRange.minimum) + " to " + std::to_string(kTimingValueRange.maximum);
+            return false;
+        }
+        read.*field.member = int16_t(field.value);
+    }
+    read.pixelClock = uint32_t(DisplayTiming::recordClockSteps(timing) * DisplayTiming::kRecordClockStepHz / 1000);
+    read.interlaced = timing.interlaced;
+    values = read;
+    return true;
+}
+
+int TimingCommands::compute(const TimingRequest &request, Timing &timing)
+{
+    Standard standard;
+    if (!DisplayTiming::standardFromName(request.standard, standard)) {
+        err << "--standard " << request.standard << ": unknown standard\n";
+        return ExitUsage;
+    }
+    if (request.interlaced) {
+        err << kInterlacedRefusal << "\n";
+        return ExitUsage;
+    }
+    DisplayTiming::TimingOptions options;
+    options.videoOptimized = request.videoOptimized;
+    const DisplayTiming::TimingResult result = DisplayTiming::computeTiming(
+        standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
+    if (!result.ok) {
+        err << requestText(request) << ": " << result.error << "\n";
+        return ExitUsage;
+    }
+    timing = result.timing;
+    return ExitSuccess;
+}
+
+int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
+{
+    Timing timing;
+    if (const int status = compute(request, timing))
+        return status;
+    switch (output) {
+    case TimingOutput::Json:
+        return printTimingJson(timing);
+    case TimingOutput::Modeline:
+        out << DisplayTiming::formatModeline(timing,
+                                             std::to_string(request.mode.width) + "x"
+                                                 + std::to_string(request.mode.height) + "_"
+                                                 + std::to_string(request.mode.refreshRate) + "_" + request.standard)
+            << "\n";
+        return ExitSuccess;
+    case TimingOutput::Text:
+        break;
+    }
+    printTimingText(request, timing);
+    return ExitSuccess;
+}
+
+void TimingCommands::printTimingText(const TimingRequest &request, const Timing &timing)
+{
+    const DisplayTiming::RecordFit fit = DisplayTiming::checkRecordFit(timing);
+    // The rates the display will run at come from the clock the record
+    // keeps, not from the formula's.
+    const Timing rated = fit.fits ? DisplayTiming::asRecorded(timing) : timing;
+    out << requestText(request) << "\n";
+    out << "  Horizontal: "
+        << directionText("pixels", timing.hDisplay, timing.hSyncStart, timing.hSyncWidth, timing.hTotal,
+                         timing.hSyncPolarity)
+        << "\n";
+    out << "  Vertical: "
+        << directionText("lines", timing.vDisplay, timing.vSyncStart, timing.vSyncWidth, timing.vTotal,
+                         timing.vSyncPolarity)
+        << "\n";
+    out << "  Pixel clock: " << DisplayTiming::formatClockMHz(timing.pixelClockHz, 3) << " by the formula, ";
+    if (fit.fits)
+        out << DisplayTiming::formatClockMHz(rated.pixelClockHz) << " in the driver's record (10 kHz steps)\n";
+    else
+        out << "more than the driver's record holds\n";
+    out << "  Refresh rate: " << DisplayTiming::formatRateHz(DisplayTiming::refreshRateHz(rated))
+        << ", line rate: " << lineRateText(DisplayTiming::lineRateKHz(rated))
+        << (fit.fits ? " (from the record's clock)" : " (from the formula's clock)") << "\n";
+    Standard standard = Standard::Cvt;
+    DisplayTiming::standardFromName(request.standard, standard);
+    if (fit.fits)
+        out << "  Fits the driver's record.\n";
+    else
+        out << "  Does not fit the driver's record: " << fit.message << smallerStandardHint(request, standard) << "\n";
+    if (driverComputes(standard))
+        out << "The driver computes its own timing for " << request.standard << "; this is what the standard gives.\n";
+}
+
+int TimingCommands::printTimingJson(const Timing &timing)
+{
+    // The document's timing is the record's: one the record cannot hold
+    // has none to show.
+    VideoTiming values;
+    std::string problem;
+    ModeTimingRecord record;
+    if (!detailedValues(timing, values, problem) || !buildDetailedOverride(values, record)) {
+        err << "No timing document: " << problem << "\n";
+        return ExitCommandFailed;
+    }
+    const nlohmann::ordered_json document{
+        {"format", kTimingFormat}, {"version", kTimingVersion}, {"timing", timingObjectJson(record.detailedTiming)}};
+    out << document.dump(2) << "\n";
+    return ExitSuccess;
+}
+
+int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
+{
+    Standard standard;
+    if (!DisplayTiming::standardFromName(request.standard, standard)) {
+        err << "--standard " << request.standard << ": unknown standard\n";
+        return ExitUsage;
+    }
+    if (!driverComputes(standard)) {
+        Timing timing;
+        if (const int status = compute(request, timing))
+            return status;
+        return addComputed(commands, request, timing);
+    }
+    if (request.videoOptimized) {
+        err << "--video-optimized: only reduced blanking v2 (cvt-rb2) has a video-optimized timing\n";
+        return ExitUsage;
+    }
+    OverrideWrites writes;
+    const int status = commands.addStandard(request.mode, timingStandardFromKey(request.standard), &writes);
+    if (status != ExitSuccess && std::count(writes.begin(), writes.end(), OverrideWrite::Refused) > 0)
+        explainRefusal(request);
+    return status;
+}
+
+int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &request, const Timing &timing)
+{
+    VideoTiming values;
+    std::string problem;
+    if (!detailedValues(timing, values, problem)) {
+        Standard standard = Standard::CvtReducedBlanking;
+        DisplayTiming::standardFromName(request.standard, standard);
+        err << requestText(request) << " " << problem << smallerStandardHint(request, standard)
+            << ".\nNothing was written.\n";
+        return ExitCommandFailed;
+    }
+    OverrideWrites writes;
+    const int status = commands.addDetailed(values, &writes);
+    if (status != ExitSuccess && std::count(writes.begin(), writes.end(), OverrideWrite::Refused) > 0)
+        explainRefusal(request);
+    return status;
+}
+
+void TimingCommands::explainRefusal(const TimingRequest &request)
+{
+    Standard standard;
+    DisplayTiming::standardFromName(request.standard, standard);
+    DisplayTiming::TimingOptions options;
+    options.videoOptimized = request.videoOptimized;
+    const DisplayTiming::TimingResult result = DisplayTiming::computeTiming(
+        standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
+    if (!result.ok) {
+        err << requestText(request) << ": " << result.error << "\n";
+        return;
+    }
+    const Timing &timing = result.timing;
+    err << requestText(request) << " needs a pixel clock of " << DisplayTiming::formatClockMHz(timing.pixelClockHz)
+        << " and a line rate of " << lineRateText(DisplayTiming::lineRateKHz(timing))
+        << smallerStandardHint(request, standard) << "\n";
+}
+
+int TimingCommands::addModeline(CtlCommands &commands, const std::string &text)
+{
+    const DisplayTiming::ModelineResult read = DisplayTiming::parseModeline(text);
+    if (!read.ok) {
+        err << "modeline: " << read.error << "\n";
+        return ExitUsage;
+    }
+    for (const std::string &note : read.notes)
+        out << "Note: " << note << ".\n";
+    VideoTiming values;
+    std::string problem;
+    if (!detailedValues(read.timing, values, problem)) {
+        err << "modeline: " << problem << ".\nNothing was written.\n";
+        return ExitCommandFailed;
+    }
+    OverrideWrites writes;
+    const int status = commands.addDetailed(values, &writes);
+    if (status != ExitSuccess && std::count(writes.begin(), writes.end(), OverrideWrite::Refused) > 0) {
+        const Timing recorded = DisplayTiming::asRecorded(read.timing);
+        err << "The modeline's timing needs a pixel clock of " << DisplayTiming::formatClockMHz(recorded.pixelClockHz)
+            << " and a line rate of " << lineRateText(DisplayTiming::lineRateKHz(recorded)) << "\n";
+    }
+    return status;
+}
+
+int TimingCommands::listModelines(TarnixDisplayModeManager &manager)
+{
+    for (int i = 0; i < int(manager.displayCount()); ++i) {
+        out << "# " << shortDeviceName(manager.getDeviceName(i)) << "\n";
+        for (int j = 0; j < manager.overrideCount(i); ++j) {
+            const ModeTimingRecord &record = manager.overrideRecords(i)[j];
+            const std::string name = modeText(record.width, record.height, record.refreshRate);
+            const bool timed = record.detailedTiming.hTotal > 0 && record.detailedTiming.vTotal > 0;
+            const std::string line = timed ? DisplayTiming::formatModeline(recordTiming(record.detailedTiming), name)
+                                           : "no timing listed";
+            // An override by standard code is the driver's to time: shown
+            // as a comment, so that pasting the list adds no detailed
+            // override in its place.
+            if (record.timingStandard == StandardDetailed && timed)
+                out << line << "\n";
+            else
+                out << "# " << name << " " << timingStandardKey(record.timingStandard)
+                    << ", timed by the driver: " << line << "\n";
+        }
+    }
+    return ExitSuccess;
+}

@@ -1,0 +1,63 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * drellikctl's commands on the timings a standard or an X11 modeline
+ * gives: `timing` prints one without asking the driver, `add` with any
+ * standard and `add-modeline` write one (the computed and pasted ones as
+ * detailed overrides, through add-detailed's own path), and `list
+ * --modelines` prints the overrides back as modelines. An add by standard
+ * that the driver refuses is explained with the numbers the standard
+ * gives and, where one exists, the smaller reduced-blanking standard.
+ */
+#ifndef DRELLIK_CTL_TIMINGCOMMANDS_H
+#define DRELLIK_CTL_TIMINGCOMMANDS_H
+
+#include "CtlCommands.h"
+#include "ModeText.h"
+#include "VideoTiming.h"
+#include "timing/Timing.h"
+
+#include <iosfwd>
+#include <string>
+
+class TarnixDisplayModeManager;
+
+/* A mode and the standard asked to time it, as the command line gives them. */
+struct TimingRequest {
+    ModeText mode;
+    std::string standard; /* "cvt", "cvt-rb", "cvt-rb2", "gtf" or "dmt" */
+    bool videoOptimized = false;
+    bool interlaced = false;
+};
+
+enum class TimingOutput { Text, Json, Modeline };
+
+constexpr const char *kTimingFormat = "drellikctl-timing";
+constexpr int kTimingVersion = 1;
+
+/* The values add-detailed would be given for a timing, the clock in the
+ * record's 10 kHz steps. False with the reason, naming the numbers, when
+ * the record or add-detailed's ranges cannot hold it. */
+bool detailedValues(const DisplayTiming::Timing &timing, VideoTiming &values, std::string &problem);
+
+class TimingCommands {
+public:
+    TimingCommands(std::ostream &out, std::ostream &err) : out(out), err(err) {}
+
+    int timing(const TimingRequest &request, TimingOutput output);
+    int add(CtlCommands &commands, const TimingRequest &request);
+    /* The modeline text as pasted, on one or more lines. */
+    int addModeline(CtlCommands &commands, const std::string &text);
+    int listModelines(TarnixDisplayModeManager &manager);
+
+private:
+    int compute(const TimingRequest &request, DisplayTiming::Timing &timing);
+    int addComputed(CtlCommands &commands, const TimingRequest &request, const DisplayTiming::Timing &timing);
+    void explainRefusal(const TimingRequest &request);
+    void printTimingText(const TimingRequest &request, const DisplayTiming::Timing &timing);
+    int printTimingJson(const DisplayTiming::Timing &timing);
+
+    std::ostream &out;
+    std::ostream &err;
+};
+
+#endif
