@@ -49,8 +49,8 @@ unzip -Z1 "$symbols" | LC_ALL=C sort >"$workdir/symbol-files"
 grep -E '\.(exe|dll)$' "$workdir/zip-files" | sed 's/$/.debug/' |
     diff -u - "$workdir/symbol-files" || fail "the symbols archive does not hold one file for each packaged binary"
 unzip -q "$symbols" bin/drellik.exe.debug -d "$workdir/symbols"
-x86_64-w64-mingw32-objdump -h "$workdir/symbols/bin/drellik.exe.debug" | grep -q ' \.debug_info' ||
-    fail "the symbols archive has no debug information for drellik.exe"
+sections=$(x86_64-w64-mingw32-objdump -h "$workdir/symbols/bin/drellik.exe.debug")
+[[ $sections == *" .debug_info"* ]] || fail "the symbols archive has no debug information for drellik.exe"
 
 installdir="$prefix/drive_c/Program Files/Drellik"
 system32="$prefix/drive_c/windows/system32"

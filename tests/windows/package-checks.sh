@@ -14,11 +14,10 @@ lean_package_limit=$((12 * 1000 * 1000))
 # only platform plugin is the one a workstation uses (the offscreen and
 # minimal ones serve tests).
 check_lean_tree() {
-    local dir=$1 what=$2 binary found=""
+    local dir=$1 what=$2 binary sections found=""
     while IFS= read -r -d '' binary; do
-        if x86_64-w64-mingw32-objdump -h "$binary" | grep -q ' \.debug_'; then
-            found="$found ${binary#"$dir"/}"
-        fi
+        sections=$(x86_64-w64-mingw32-objdump -h "$binary") || fail "objdump could not read $binary"
+        [[ $sections != *" .debug_"* ]] || found="$found ${binary#"$dir"/}"
     done < <(find "$dir" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
     [ -z "$found" ] || fail "$what carries debug sections in:$found"
     local plugins
