@@ -41,7 +41,6 @@ set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 # strips every binary staged for any package and keeps that information.
 set(CPACK_STRIP_FILES OFF)
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/WindowsStripPackage.cmake")
-set(CPACK_DRELLIK_OBJCOPY "${CMAKE_OBJCOPY}")
 # The Start-menu entry: bin\drellik.exe as "Drellik".
 set(CPACK_PACKAGE_EXECUTABLES drellik Drellik)
 

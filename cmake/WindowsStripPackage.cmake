@@ -12,8 +12,9 @@ cmake_policy(VERSION 3.25)
 # Every generator stages the same files, so each run writes the same
 # archive; whichever ran last leaves it.
 
-if(NOT CPACK_DRELLIK_OBJCOPY)
-    message(FATAL_ERROR "CPACK_DRELLIK_OBJCOPY is not set: no objcopy for the Windows binaries")
+# CPack passes on the toolchain's objcopy, MinGW-w64's.
+if(NOT CPACK_OBJCOPY_EXECUTABLE)
+    message(FATAL_ERROR "CPACK_OBJCOPY_EXECUTABLE is not set: no objcopy for the Windows binaries")
 endif()
 
 set(staging "${CPACK_TEMPORARY_DIRECTORY}")
@@ -45,8 +46,8 @@ foreach(binary IN LISTS binaries)
     set(debug "${symbols}/${installed}.debug")
     get_filename_component(debugDir "${debug}" DIRECTORY)
     file(MAKE_DIRECTORY "${debugDir}")
-    drellik_run("${CPACK_DRELLIK_OBJCOPY}" --only-keep-debug "${staging}/${binary}" "${debug}")
-    drellik_run("${CPACK_DRELLIK_OBJCOPY}" --strip-all "--add-gnu-debuglink=${debug}" "${staging}/${binary}")
+    drellik_run("${CPACK_OBJCOPY_EXECUTABLE}" --only-keep-debug "${staging}/${binary}" "${debug}")
+    drellik_run("${CPACK_OBJCOPY_EXECUTABLE}" --strip-all "--add-gnu-debuglink=${debug}" "${staging}/${binary}")
 endforeach()
 
 # Written aside and renamed, so that a package made at the same time from
