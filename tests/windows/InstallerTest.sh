@@ -38,8 +38,6 @@ installer=$(ls "$build"/drellik-*-win64.exe)
 unzip -Z1 "${installer%.exe}.zip" | grep -v '/$' | sed 's|^[^/]*/||' | LC_ALL=C sort >"$workdir/zip-files"
 grep -vxF -e Uninstall.exe -e simulated-driver/installed-into-system-directory "$expected" | LC_ALL=C sort |
     diff -u - "$workdir/zip-files" || fail "the ZIP does not hold the listed files"
-check_size "$installer" "$lean_package_limit" "$(basename "$installer")"
-check_size "${installer%.exe}.zip" "$lean_package_limit" "$(basename "${installer%.exe}.zip")"
 unzip -q "${installer%.exe}.zip" -d "$workdir/zip"
 check_lean_tree "$workdir/zip" "the ZIP"
 
@@ -73,7 +71,6 @@ if ! LC_ALL=C sort "$expected" | diff -u - "$workdir/installed-files"; then
     fail "the installed files are not the listed ones"
 fi
 check_lean_tree "$installdir" "the installer"
-check_size "$installdir" "$lean_installed_limit" "the folder the installer installed"
 cmp -s "$installdir/simulated-driver/tarnixvrelxx.dll" "$system32/tarnixvrelxx.dll" ||
     fail "the simulated driver's library is not in system32"
 

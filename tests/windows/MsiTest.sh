@@ -52,7 +52,6 @@ make_msi() {
 }
 msi=$(make_msi "$version")
 newer_msi=$(make_msi "$next")
-check_size "$msi" "$lean_package_limit" "$(basename "$msi")"
 
 installdir="$prefix/drive_c/Program Files/Drellik"
 system32="$prefix/drive_c/windows/system32"
@@ -98,7 +97,6 @@ check_installed_files() {
 }
 check_installed_files "installed"
 check_lean_tree "$installdir" "the MSI"
-check_size "$installdir" "$lean_installed_limit" "the folder the MSI installed"
 for library in tarnixvrelxx.dll tarnixvrelxy.dll; do
     [ ! -e "$system32/$library" ] && [ ! -e "$prefix/drive_c/windows/syswow64/$library" ] ||
         fail "the MSI put a display library, $library, into the system directory"

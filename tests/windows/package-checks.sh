@@ -1,14 +1,11 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the Windows package tests: what every package must be, whatever
 # its kind. A workstation gets no debug information (it lives in the
-# symbols archive) and nothing only the tests use, in a folder and a
-# package small enough to copy to a room of machines.
+# symbols archive) and nothing only the tests use. (The sizes these give,
+# scripts/build-windows.sh reports for the release build: the tests pack a
+# debug build.)
 #
 # The caller defines fail MESSAGE.
-
-# The limits, in bytes: the installed folder, and each package file.
-lean_installed_limit=$((30 * 1000 * 1000))
-lean_package_limit=$((12 * 1000 * 1000))
 
 # check_lean_tree DIR WHAT: no binary under DIR has debug sections, and the
 # only platform plugin is the one a workstation uses (the offscreen and
@@ -23,12 +20,4 @@ check_lean_tree() {
     local plugins
     plugins=$(cd "$dir" && find . -path '*/platforms/*' -type f ! -name qwindows.dll)
     [ -z "$plugins" ] || fail "$what carries platform plugins only tests use: $plugins"
-}
-
-# check_size PATH LIMIT WHAT: PATH (a file or a folder) holds at most LIMIT bytes.
-check_size() {
-    local path=$1 limit=$2 what=$3 size
-    size=$(find "$path" -type f -printf '%s\n' | awk '{ total += $1 } END { print total + 0 }')
-    echo "size: $what $size bytes"
-    [ "$size" -le "$limit" ] || fail "$what is $size bytes, above $limit"
 }
