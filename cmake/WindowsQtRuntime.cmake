@@ -35,7 +35,8 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 # The Qt DLLs and plugins the program loads: the windows platform and the
-# native style for the operator, offscreen for headless runs.
+# native style. The offscreen platform serves the tests only, which take it
+# from Qt's own folder; a workstation never runs without a screen.
 function(drellik_install_windows_runtime)
     cmake_parse_arguments(PARSE_ARGV 0 ARG "" "DESTINATION;COMPONENT" "")
     set(libraries)
@@ -44,8 +45,8 @@ function(drellik_install_windows_runtime)
     endforeach()
     install(FILES ${libraries} ${DRELLIK_WINDOWS_RUNTIME_DLLS} DESTINATION ${ARG_DESTINATION}
             COMPONENT ${ARG_COMPONENT})
-    install(FILES "$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>" "$<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin>"
-            DESTINATION ${ARG_DESTINATION}/platforms COMPONENT ${ARG_COMPONENT})
+    install(FILES "$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>" DESTINATION ${ARG_DESTINATION}/platforms
+            COMPONENT ${ARG_COMPONENT})
     install(FILES "$<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>" DESTINATION ${ARG_DESTINATION}/styles
             COMPONENT ${ARG_COMPONENT})
 endfunction()

@@ -19,8 +19,10 @@ while [ "${1:-}" = "--path" ]; do
 done
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
-# Wine would offer to download its .NET and HTML engines into a new prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine would offer to download its .NET and HTML engines into a new prefix,
+# and would copy every Start-menu entry an installer makes into the host's
+# own menus.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 [ -z "$dll_path" ] || export WINEPATH="$dll_path${WINEPATH:+;$WINEPATH}"
 # Wine hands Windows programs no QT_ variable; the same name with a WINE
 # prefix arrives without it. QtTest writes to the debugger channel when

@@ -8,7 +8,9 @@
 #   scripts/install-deps.sh --list SET RELEASE   print the names instead
 #
 # SET is "qt6" (the Qt 6 build and its whole CTest suite, what the Debian 13
-# leg puts in its root) or "all"; RELEASE is a Debian version number.
+# leg puts in its root), "windows" (the Windows build, its packages and its
+# tests under Wine, what scripts/windows/install-packages.sh installs) or
+# "all"; RELEASE is a Debian version number.
 set -euo pipefail
 
 # The clang runtime (sanitizers, libFuzzer) must match the release's clang.
@@ -42,8 +44,26 @@ qt6_packages() {
     printf '%s\n' "${packages[@]}"
 }
 
-# Everything else: the Qt 5.15 build, the reliability, Windows and package
-# legs, benchmarks and artwork.
+# The Windows build, cross-compiled with Debian's Qt host tools, its
+# installer, ZIP and MSI, and its tests under Wine.
+windows_packages() {
+    local packages=(
+        cmake ninja-build ccache meson dpkg-dev patch xz-utils
+        g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+        # Debian's moc, uic and rcc serve the Windows build
+        qt6-base-dev-tools
+        # GoogleTest's sources, built for Windows; header-only libraries
+        googletest nlohmann-json3-dev libcli11-dev
+        # the tests under Wine, the program's window on a virtual X server
+        wine wine64 fonts-wine xvfb xauth x11-utils xdotool xclip imagemagick edid-decode
+        # the installer, the ZIP and the MSI
+        nsis unzip wixl
+    )
+    printf '%s\n' "${packages[@]}"
+}
+
+# Everything else: the Qt 5.15 build, the reliability and package legs,
+# benchmarks and artwork.
 other_packages() {
     local runtime
     runtime=$(clang_runtime "$1") || return 1
@@ -54,11 +74,6 @@ other_packages() {
         clang "$runtime" valgrind
         # redrawing the program's pictures (resources/make-artwork.py)
         python3-pil
-        # the Windows build (scripts/windows/install-packages.sh has the same)
-        g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
-        meson dpkg-dev patch xz-utils nsis unzip
-        # its tests under Wine, and its window on the virtual X server
-        wine wine64 xclip
         # the Debian 13 leg's root (scripts/test-debian13.sh)
         mmdebstrap
         # benchmarks (scripts/bench.sh): timing, instruction counts, peak memory
@@ -67,18 +82,19 @@ other_packages() {
     printf '%s\n' "${packages[@]}"
 }
 
+# Each name once, in the order first given.
 list_packages() {
     local set=$1 release=$2
-    qt6_packages
     case $set in
-        qt6) ;;
-        all) other_packages "$release" ;;
-        *) echo "unknown package set '$set' (qt6 or all)" >&2; return 1 ;;
-    esac
+        qt6) qt6_packages ;;
+        windows) windows_packages ;;
+        all) qt6_packages; windows_packages; other_packages "$release" ;;
+        *) echo "unknown package set '$set' (qt6, windows or all)" >&2; return 1 ;;
+    esac | awk '!seen[$0]++'
 }
 
 if [ "${1:-}" = --list ]; then
-    [ $# -eq 3 ] || { echo "usage: $0 --list qt6|all RELEASE" >&2; exit 2; }
+    [ $# -eq 3 ] || { echo "usage: $0 --list qt6|windows|all RELEASE" >&2; exit 2; }
     names=$(list_packages "$2" "$3")
     echo "$names"
     exit 0

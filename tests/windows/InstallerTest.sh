@@ -4,7 +4,9 @@
 # installs exactly the listed files, the simulated driver component puts
 # its library into system32, the installed drellik.exe shows its window
 # from what the installer put there alone, and the uninstaller leaves
-# nothing behind.
+# nothing behind. The installer and the ZIP carry stripped binaries, whose
+# debug information the symbols archive holds, and nothing only the tests
+# use.
 #
 #   InstallerTest.sh BUILD_DIR WORK_DIR SCREENSHOT_SH PREFIX TOPOLOGY EXPECTED_FILES -- RUNNER...
 #
@@ -20,6 +22,7 @@ runner=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 
 fail() { echo "FAIL: $*"; exit 1; }
+source "$here/package-checks.sh"
 # Each phase has the prefix's server to itself: Wine must not mix runs with
 # and without a display in one session. wineserver -w waits until every
 # process of the prefix has ended, the uninstaller's copy of itself too.
@@ -35,6 +38,17 @@ installer=$(ls "$build"/drellik-*-win64.exe)
 unzip -Z1 "${installer%.exe}.zip" | grep -v '/$' | sed 's|^[^/]*/||' | LC_ALL=C sort >"$workdir/zip-files"
 grep -vxF -e Uninstall.exe -e simulated-driver/installed-into-system-directory "$expected" | LC_ALL=C sort |
     diff -u - "$workdir/zip-files" || fail "the ZIP does not hold the listed files"
+unzip -q "${installer%.exe}.zip" -d "$workdir/zip"
+check_lean_tree "$workdir/zip" "the ZIP"
+
+# Each packaged binary's debug information, in the installed layout.
+symbols=${installer%.exe}-symbols.zip
+unzip -Z1 "$symbols" | LC_ALL=C sort >"$workdir/symbol-files"
+grep -E '\.(exe|dll)$' "$workdir/zip-files" | sed 's/$/.debug/' |
+    diff -u - "$workdir/symbol-files" || fail "the symbols archive does not hold one file for each packaged binary"
+unzip -q "$symbols" bin/drellik.exe.debug -d "$workdir/symbols"
+sections=$(x86_64-w64-mingw32-objdump -h "$workdir/symbols/bin/drellik.exe.debug")
+[[ $sections == *" .debug_info"* ]] || fail "the symbols archive has no debug information for drellik.exe"
 
 installdir="$prefix/drive_c/Program Files/Drellik"
 system32="$prefix/drive_c/windows/system32"
@@ -56,6 +70,7 @@ end_phase
 if ! LC_ALL=C sort "$expected" | diff -u - "$workdir/installed-files"; then
     fail "the installed files are not the listed ones"
 fi
+check_lean_tree "$installdir" "the installer"
 cmp -s "$installdir/simulated-driver/tarnixvrelxx.dll" "$system32/tarnixvrelxx.dll" ||
     fail "the simulated driver's library is not in system32"
 
