@@ -8,7 +8,9 @@
 #   scripts/install-deps.sh --list SET RELEASE   print the names instead
 #
 # SET is "qt6" (the Qt 6 build and its whole CTest suite, what the Debian 13
-# leg puts in its root) or "all"; RELEASE is a Debian version number.
+# leg puts in its root), "reliability" (that and the fuzzers, sanitizers and
+# memcheck of scripts/test-reliability.sh) or "all"; RELEASE is a Debian
+# version number.
 set -euo pipefail
 
 # The clang runtime (sanitizers, libFuzzer) must match the release's clang.
@@ -42,16 +44,19 @@ qt6_packages() {
     printf '%s\n' "${packages[@]}"
 }
 
-# Everything else: the Qt 5.15 build, the reliability, Windows and package
-# legs, benchmarks and artwork.
-other_packages() {
+# Fuzzers, sanitizers and memcheck (scripts/test-reliability.sh).
+reliability_packages() {
     local runtime
     runtime=$(clang_runtime "$1") || return 1
+    printf '%s\n' clang "$runtime" valgrind
+}
+
+# Everything else: the Qt 5.15 build, the Windows and package legs,
+# benchmarks and artwork.
+other_packages() {
     local packages=(
         # Qt 5.15 as the alternative
         qtbase5-dev qtbase5-dev-tools
-        # fuzzers, sanitizers and memcheck (scripts/test-reliability.sh)
-        clang "$runtime" valgrind
         # redrawing the program's pictures (resources/make-artwork.py)
         python3-pil
         # the Windows build (scripts/windows/install-packages.sh has the same)
@@ -72,13 +77,14 @@ list_packages() {
     qt6_packages
     case $set in
         qt6) ;;
-        all) other_packages "$release" ;;
-        *) echo "unknown package set '$set' (qt6 or all)" >&2; return 1 ;;
+        reliability) reliability_packages "$release" ;;
+        all) reliability_packages "$release" && other_packages ;;
+        *) echo "unknown package set '$set' (qt6, reliability or all)" >&2; return 1 ;;
     esac
 }
 
 if [ "${1:-}" = --list ]; then
-    [ $# -eq 3 ] || { echo "usage: $0 --list qt6|all RELEASE" >&2; exit 2; }
+    [ $# -eq 3 ] || { echo "usage: $0 --list qt6|reliability|all RELEASE" >&2; exit 2; }
     names=$(list_packages "$2" "$3")
     echo "$names"
     exit 0
