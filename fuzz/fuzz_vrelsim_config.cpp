@@ -7,6 +7,8 @@
  * a NUL the whole input is tried as each. A topology that does not parse
  * leaves the built-in one. Whatever the driver accepts it must serve
  * without a memory error, and the state it writes it must read back.
+ * Everything happens in memory, so that a run costs the parsing and the
+ * driver and nothing else.
  */
 #include "SimBuiltInTopology.h"
 #include "SimDriver.h"
@@ -85,15 +87,17 @@ void serveEveryDisplay(SimDriver &driver)
 /* The state the driver writes is one it takes back. */
 void checkStateRoundTrip(const SimDriver &driver)
 {
+    const std::string written = stateToText(driver.state());
     SimState reread;
     std::string error;
-    expect(stateFromText(stateToText(driver.state()), reread, error));
+    expect(stateFromText(written, reread, error));
     SimDriver again(driver.topology());
     expect(again.adoptState(reread, error));
-    expect(stateToText(again.state()) == stateToText(driver.state()));
+    expect(stateToText(again.state()) == written);
 }
 
-void runDriver(const SimTopology &topology, const std::string &stateText)
+/* The driver on a topology, then on the state document when there is one. */
+void runDriver(const SimTopology &topology, const SimState *state)
 {
     SimDriver driver(topology);
     std::string error;
@@ -103,14 +107,10 @@ void runDriver(const SimTopology &topology, const std::string &stateText)
     }
     serveEveryDisplay(driver);
 
-    SimState state;
-    if (!stateFromText(stateText, state, error)) {
+    if (state && !driver.adoptState(*state, error))
         expect(!error.empty());
-    } else if (!driver.adoptState(state, error)) {
-        expect(!error.empty());
-    } else {
+    else if (state)
         serveEveryDisplay(driver);
-    }
     checkStateRoundTrip(driver);
 }
 
@@ -118,15 +118,23 @@ void runDriver(const SimTopology &topology, const std::string &stateText)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    static const SimTopology builtIn = defaultTopology();
     const std::string input(reinterpret_cast<const char *>(data), size);
     const std::size_t split = input.find('\0');
     const std::string topologyText = split == std::string::npos ? input : input.substr(0, split);
     const std::string stateText = split == std::string::npos ? input : input.substr(split + 1);
 
-    SimTopology topology = defaultTopology();
+    SimTopology topology;
     std::string error;
-    if (!parseTopology(topologyText, topology, error))
-        expect(!error.empty());
-    runDriver(topology, stateText);
+    const bool topologyRead = parseTopology(topologyText, topology, error);
+    expect(topologyRead || !error.empty());
+    SimState state;
+    const bool stateRead = stateFromText(stateText, state, error);
+    expect(stateRead || !error.empty());
+
+    /* Without either document every input would run the built-in topology
+     * from its defaults, the same run each time: nothing left to find. */
+    if (topologyRead || stateRead)
+        runDriver(topologyRead ? topology : builtIn, stateRead ? &state : nullptr);
     return 0;
 }

@@ -9,8 +9,9 @@
 #
 # SET is "qt6" (the Qt 6 build and its whole CTest suite, what the Debian 13
 # leg puts in its root), "windows" (the Windows build, its packages and its
-# tests under Wine, what scripts/windows/install-packages.sh installs) or
-# "all"; RELEASE is a Debian version number.
+# tests under Wine, what scripts/windows/install-packages.sh installs),
+# "reliability" (the fuzzers, sanitizers and memcheck of
+# scripts/test-reliability.sh) or "all"; RELEASE is a Debian version number.
 set -euo pipefail
 
 # The clang runtime (sanitizers, libFuzzer) must match the release's clang.
@@ -62,16 +63,19 @@ windows_packages() {
     printf '%s\n' "${packages[@]}"
 }
 
-# Everything else: the Qt 5.15 build, the reliability and package legs,
-# benchmarks and artwork.
-other_packages() {
+# Fuzzers, sanitizers and memcheck (scripts/test-reliability.sh).
+reliability_packages() {
     local runtime
     runtime=$(clang_runtime "$1") || return 1
+    printf '%s\n' clang "$runtime" valgrind
+}
+
+# Everything else: the Qt 5.15 build, the Windows and package legs,
+# benchmarks and artwork.
+other_packages() {
     local packages=(
         # Qt 5.15 as the alternative
         qtbase5-dev qtbase5-dev-tools
-        # fuzzers, sanitizers and memcheck (scripts/test-reliability.sh)
-        clang "$runtime" valgrind
         # redrawing the program's pictures (resources/make-artwork.py)
         python3-pil
         # the Debian 13 leg's root (scripts/test-debian13.sh)
@@ -88,13 +92,14 @@ list_packages() {
     case $set in
         qt6) qt6_packages ;;
         windows) windows_packages ;;
-        all) qt6_packages; windows_packages; other_packages "$release" ;;
-        *) echo "unknown package set '$set' (qt6, windows or all)" >&2; return 1 ;;
+        reliability) reliability_packages "$release" ;;
+        all) qt6_packages && windows_packages && reliability_packages "$release" && other_packages ;;
+        *) echo "unknown package set '$set' (qt6, windows, reliability or all)" >&2; return 1 ;;
     esac | awk '!seen[$0]++'
 }
 
 if [ "${1:-}" = --list ]; then
-    [ $# -eq 3 ] || { echo "usage: $0 --list qt6|windows|all RELEASE" >&2; exit 2; }
+    [ $# -eq 3 ] || { echo "usage: $0 --list qt6|windows|reliability|all RELEASE" >&2; exit 2; }
     names=$(list_packages "$2" "$3")
     echo "$names"
     exit 0

@@ -14,13 +14,21 @@ cd "$(dirname "$0")/.."
 fuzz_seconds=${DRELLIK_FUZZ_SECONDS:-45}
 # The machines have two cores; more jobs only thrash.
 jobs=2
-fuzzers=(fuzz_manager fuzz_elfnote fuzz_vrelsim_config fuzz_override_text)
+# Every target has its seed corpus in fuzz/corpus/<target>/, so the corpus
+# folders name the targets: a new one runs here as soon as it has seeds.
+fuzzers=()
+for corpus in fuzz/corpus/*/; do
+    fuzzers+=("$(basename "$corpus")")
+done
 suppressions=$PWD/tests/sanitizer/lsan.supp
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 export QT_QPA_PLATFORM=offscreen
 
-if ! command -v clang++ >/dev/null || ! command -v valgrind >/dev/null \
-    || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
+# The packages by this release's names, as the install script chooses them.
+release=$(. /etc/os-release && echo "${VERSION_ID:-}")
+needed=$(scripts/install-deps.sh --list reliability "$release")
+mapfile -t needed <<<"$needed"
+if ! dpkg -s "${needed[@]}" >/dev/null 2>&1; then
     scripts/install-deps.sh
 fi
 

@@ -20,27 +20,41 @@ constexpr int32_t kMaxPixels = INT16_MAX;
 const char *const kTimingKeys[] = {"flags",  "hTotal",   "hDisplay",   "hSyncStart", "hSyncWidth",
                                    "vTotal", "vDisplay", "vSyncStart", "vSyncWidth", "pixelClock"};
 
+/* The writers set member by member: a brace list builds a pair array for
+ * every member and copies each nested object again, and the library
+ * writes this text on every change. */
 json timingToJson(const DetailedTimingRecord &timing)
 {
-    return json{{"flags", timing.timingFlags},     {"hTotal", timing.hTotal},         {"hDisplay", timing.hDisplay},
-                {"hSyncStart", timing.hSyncStart}, {"hSyncWidth", timing.hSyncWidth}, {"vTotal", timing.vTotal},
-                {"vDisplay", timing.vDisplay},     {"vSyncStart", timing.vSyncStart}, {"vSyncWidth", timing.vSyncWidth},
-                {"pixelClock", timing.pixelClock}};
+    const int64_t values[] = {timing.timingFlags, timing.hTotal,    timing.hDisplay, timing.hSyncStart,
+                              timing.hSyncWidth,  timing.vTotal,    timing.vDisplay, timing.vSyncStart,
+                              timing.vSyncWidth,  timing.pixelClock};
+    static_assert(std::size(values) == std::size(kTimingKeys), "a value for every timing member");
+    json object = json::object();
+    for (std::size_t i = 0; i < std::size(kTimingKeys); ++i)
+        object[kTimingKeys[i]] = values[i];
+    return object;
 }
 
 json overrideToJson(const ModeTimingRecord &record)
 {
-    return json{{"standard", record.timingStandard}, {"possibleStandards", record.possibleStandards},
-                {"refreshRate", record.refreshRate}, {"width", record.width},
-                {"height", record.height},           {"timing", timingToJson(record.detailedTiming)}};
+    json object = json::object();
+    object["standard"] = record.timingStandard;
+    object["possibleStandards"] = record.possibleStandards;
+    object["refreshRate"] = record.refreshRate;
+    object["width"] = record.width;
+    object["height"] = record.height;
+    object["timing"] = timingToJson(record.detailedTiming);
+    return object;
 }
 
 json modeToJson(const SimRunningMode &mode)
 {
-    return json{{"width", mode.width},
-                {"height", mode.height},
-                {"refreshRate", mode.refreshRate},
-                {"bitsPerPixel", mode.bitsPerPixel}};
+    json object = json::object();
+    object["width"] = mode.width;
+    object["height"] = mode.height;
+    object["refreshRate"] = mode.refreshRate;
+    object["bitsPerPixel"] = mode.bitsPerPixel;
+    return object;
 }
 
 /* The driver writes these members and nothing else, so each is required. */
@@ -134,17 +148,20 @@ const SimDisplayState *SimState::find(int32_t adapterIndex, int32_t displayIndex
 
 std::string stateToText(const SimState &state)
 {
-    json displays = json::array();
+    json document = json::object();
+    document["format"] = kFormat;
+    json &displays = document["displays"] = json::array();
     for (const SimDisplayState &display : state.displays) {
-        json overrides = json::array();
+        json entry = json::object();
+        entry["adapter"] = display.adapterIndex;
+        entry["display"] = display.displayIndex;
+        entry["mode"] = modeToJson(display.mode);
+        json &overrides = entry["overrides"] = json::array();
         for (const ModeTimingRecord &record : display.overrides)
             overrides.push_back(overrideToJson(record));
-        displays.push_back(json{{"adapter", display.adapterIndex},
-                                {"display", display.displayIndex},
-                                {"mode", modeToJson(display.mode)},
-                                {"overrides", overrides}});
+        displays.push_back(std::move(entry));
     }
-    return json{{"format", kFormat}, {"displays", displays}}.dump(2) + "\n";
+    return document.dump(2) + "\n";
 }
 
 bool stateFromText(const std::string &text, SimState &state, std::string &error)
