@@ -32,9 +32,9 @@ if ! dpkg -s "${needed[@]}" >/dev/null 2>&1; then
     scripts/install-deps.sh
 fi
 
+# Each build is a configure preset (CMakePresets.json) in build-<preset>.
 configure() {
-    local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja -DDRELLIK_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+    cmake --preset "$1" >/dev/null
 }
 
 section() { printf '\n=== %s ===\n' "$1"; }
@@ -42,8 +42,7 @@ section() { printf '\n=== %s ===\n' "$1"; }
 # 1. Fuzzers. New inputs go to a scratch directory, so the committed corpus
 # stays the small set of seeds and regression cases.
 section "fuzzers, ${fuzz_seconds} s each"
-configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DDRELLIK_BUILD_FUZZERS=ON -DDRELLIK_BUILD_TESTS=OFF
+configure fuzz
 cmake --build build-fuzz -j "$jobs" --target "${fuzzers[@]}"
 for fuzzer in "${fuzzers[@]}"; do
     work=build-fuzz/fuzz-runs/$fuzzer
@@ -65,7 +64,7 @@ done
 # they would report the X keyboard and D-Bus libraries' own faults and
 # caches, which the same code under the offscreen platform does not reach.
 section "test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
-configure build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDRELLIK_SANITIZE=ON
+configure sanitize
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
 LSAN_OPTIONS=suppressions=$suppressions \
@@ -82,7 +81,7 @@ valgrind_tests=("app/test_app_end_to_end"
                 "tests/vrelsim/test_vrelsim_driver"
                 "tests/vrelsim/test_vrelsim_library --gtest_filter=-*KillDuringWrites*"
                 "tests/vrelsim/with-simulator/test_vrelsim_manager")
-configure build-qt6 -DCMAKE_BUILD_TYPE=Debug -DDRELLIK_QT_MAJOR_VERSION=6
+configure qt6
 cmake --build build-qt6 -j "$jobs" --target test_app_end_to_end test_vrelsim_driver test_vrelsim_library \
     test_vrelsim_manager
 # Qt's regular expressions would run as PCRE2 JIT code, which reads past
