@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Installs what is needed, builds Drellik with Qt 6 and with Qt 5.15 and
 # runs every test of both builds; then the Qt 6 build on Debian 13, the
-# Windows build under Wine, the Debian package, and the fuzzers, sanitizers
-# and Valgrind.
+# Debian package, the fuzzers, sanitizers and Valgrind, and last the
+# Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +41,10 @@ build_and_test() {
 build_and_test qt6
 build_and_test qt5
 scripts/test-debian13.sh
+# The legs that need no Qt for Windows go first: on a first run they take
+# time the Windows leg would otherwise spend waiting for its Qt.
+scripts/test-package.sh
+scripts/test-reliability.sh
 if kill -0 "$qt_windows" 2>/dev/null; then
     echo "== waiting for Qt for Windows (log: $qt_windows_log)"
 fi
@@ -49,5 +53,3 @@ tail -n +1 -f --pid="$qt_windows" "$qt_windows_log" | grep --line-buffered '^==\
 wait "$qt_windows" || { tail -n 40 "$qt_windows_log"; exit 1; }
 trap - EXIT
 scripts/test-windows.sh
-scripts/test-package.sh
-scripts/test-reliability.sh

@@ -13,10 +13,6 @@ shift
 qt=$(scripts/build-qt-windows.sh | tail -n 1)
 xcvt=$(scripts/build-libxcvt-windows.sh | tail -n 1)
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
-cmake -S . -B "$dir" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DDRELLIK_LIBXCVT_PREFIX="$xcvt" \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-    "$@" >/dev/null
+# The "windows" configure preset (CMakePresets.json) takes both from here.
+export DRELLIK_QT_WINDOWS=$qt DRELLIK_LIBXCVT_WINDOWS=$xcvt
+cmake --preset windows -B "$dir" "$@" >/dev/null
