@@ -20,6 +20,8 @@ shift 6
 [ "$1" = "--" ] && shift
 runner=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wine-helpers.sh
+. "$here/wine-helpers.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 source "$here/package-checks.sh"
@@ -63,7 +65,7 @@ system32="$prefix/drive_c/windows/system32"
 # gets it.
 "${runner[@]}" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Drellik\Components\simulated_driver' \
     /v Installed /t REG_DWORD /d 1 /f >/dev/null
-"${runner[@]}" "$(printf 'Z:%s' "$installer" | tr / '\\')" /S
+"${runner[@]}" "$(windows_path "$installer")" /S
 end_phase
 
 (cd "$installdir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$workdir/installed-files"
@@ -76,15 +78,9 @@ cmp -s "$installdir/simulated-driver/tarnixvrelxx.dll" "$system32/tarnixvrelxx.d
 
 # The installed program, on a virtual X server.
 export TARNIX_VREL_SIM_CONFIG TARNIX_VREL_SIM_STATE
-TARNIX_VREL_SIM_CONFIG=$(printf 'Z:%s' "$topology" | tr / '\\')
-TARNIX_VREL_SIM_STATE=$(printf 'Z:%s' "$workdir/state.json" | tr / '\\')
-{
-    echo '#!/bin/sh'
-    printf 'DRELLIK_WINE_DISPLAY="$DISPLAY" exec'
-    printf ' %q' "${runner[@]}" 'C:\Program Files\Drellik\bin\drellik.exe'
-    echo
-} >"$workdir/installed-drellik"
-chmod +x "$workdir/installed-drellik"
+TARNIX_VREL_SIM_CONFIG=$(windows_path "$topology")
+TARNIX_VREL_SIM_STATE=$(windows_path "$workdir/state.json")
+write_wine_launcher "$workdir/installed-drellik" 'C:\Program Files\Drellik\bin\drellik.exe' "${runner[@]}"
 "$screenshot" --report "$workdir/report.txt" "$workdir/installed-drellik" "$workdir/installed.png" ||
     fail "the installed program did not show its window and end with 0"
 grep -qF "Tarnix Quen Workstation 8" "$workdir/report.txt" || fail "the report does not name the simulated adapter"

@@ -31,7 +31,8 @@ source "$here/package-checks.sh"
 # process of the prefix, the installer service too, has ended.
 end_phase() { WINEPREFIX="$prefix" wineserver -w; }
 trap '"$here/wine-prefix.sh" stop "$prefix"' EXIT
-windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+# shellcheck source=wine-helpers.sh
+. "$here/wine-helpers.sh"
 
 # What the packages are made with, from the one place it is set.
 cpack_value() { sed -n "s/^set($1 \"\\(.*\\)\")\$/\\1/p" "$build/CPackConfig.cmake"; }
@@ -118,13 +119,7 @@ cp -f "$driver" "$system32/tarnixvrelxx.dll"
 export TARNIX_VREL_SIM_CONFIG TARNIX_VREL_SIM_STATE
 TARNIX_VREL_SIM_CONFIG=$(windows_path "$topology")
 TARNIX_VREL_SIM_STATE=$(windows_path "$workdir/state.json")
-{
-    echo '#!/bin/sh'
-    printf 'DRELLIK_WINE_DISPLAY="$DISPLAY" exec'
-    printf ' %q' "${runner[@]}" 'C:\Program Files\Drellik\bin\drellik.exe'
-    echo
-} >"$workdir/installed-drellik"
-chmod +x "$workdir/installed-drellik"
+write_wine_launcher "$workdir/installed-drellik" 'C:\Program Files\Drellik\bin\drellik.exe' "${runner[@]}"
 "$screenshot" --report "$workdir/report.txt" "$workdir/installed-drellik" "$workdir/installed.png" ||
     fail "the installed program did not show its window and end with 0"
 grep -qF "Tarnix Quen Workstation 8" "$workdir/report.txt" || fail "the report does not name the simulated adapter"

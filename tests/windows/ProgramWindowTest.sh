@@ -41,21 +41,13 @@ mkdir "$workdir/bin"
 cp "$program" "$workdir/bin/"
 cp "$decoy" "$workdir/bin/tarnixvrelxx.dll"
 
-# Wine shows the host's / as drive Z:.
-windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+# shellcheck source=wine-helpers.sh
+. "$here/wine-helpers.sh"
 export TARNIX_VREL_SIM_CONFIG TARNIX_VREL_SIM_STATE
 TARNIX_VREL_SIM_CONFIG=$(windows_path "$topology")
 TARNIX_VREL_SIM_STATE=$(windows_path "$workdir/state.json")
 
-# screenshot.sh starts the program on its own X server; Wine takes that
-# display only when told (cmake/wine-run.sh).
-{
-    echo '#!/bin/sh'
-    printf 'DRELLIK_WINE_DISPLAY="$DISPLAY" exec'
-    printf ' %q' "${runner[@]}" "$workdir/bin/$(basename "$program")"
-    echo
-} >"$workdir/drellik-under-wine"
-chmod +x "$workdir/drellik-under-wine"
+write_wine_launcher "$workdir/drellik-under-wine" "$workdir/bin/$(basename "$program")" "${runner[@]}"
 
 status=0
 "$screenshot" --report "$workdir/report.txt" "$workdir/drellik-under-wine" "$workdir/$case.png" || status=$?
