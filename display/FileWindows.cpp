@@ -1,24 +1,11 @@
 /* SPDX-License-Identifier: MIT */
 #include "FilePlatform.h"
 
+#include "WindowsErrorText.h"
+
 #include <windows.h>
 
 namespace FilePlatform {
-
-namespace {
-
-std::string systemMessage(DWORD code)
-{
-    char text[256] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                        text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-        message.pop_back();
-    return message.empty() ? "error " + std::to_string(code) : message;
-}
-
-} // namespace
 
 bool writeFileReplacing(const std::string &path, const std::string &contents, std::string &error)
 {
@@ -26,7 +13,7 @@ bool writeFileReplacing(const std::string &path, const std::string &contents, st
     const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                     nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = systemMessage(GetLastError());
+        error = windowsErrorText(GetLastError());
         return false;
     }
     DWORD written = 0;
@@ -37,7 +24,7 @@ bool writeFileReplacing(const std::string &path, const std::string &contents, st
     // Write-through: the move itself is on the disk when it returns.
     if (!complete
         || !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = systemMessage(complete ? GetLastError() : writeError);
+        error = windowsErrorText(complete ? GetLastError() : writeError);
         DeleteFileA(temporary.c_str());
         return false;
     }

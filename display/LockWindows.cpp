@@ -1,6 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 #include "LockPlatform.h"
 
+#include "WindowsErrorText.h"
+
 #include <windows.h>
 
 namespace LockPlatform {
@@ -10,17 +12,6 @@ namespace {
 /* The lock covers one byte far past anything written, so that those who
  * find it taken can still read the holder's line at the start. */
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
-
-std::string systemMessage(DWORD code)
-{
-    char text[256] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                        text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-        message.pop_back();
-    return message.empty() ? "error " + std::to_string(code) : message;
-}
 
 std::string lockDirectory()
 {
@@ -52,7 +43,7 @@ LockFile openLockFile(std::string &error)
         file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = path + ": " + systemMessage(GetLastError());
+        error = path + ": " + windowsErrorText(GetLastError());
         return kNoLockFile;
     }
     return reinterpret_cast<LockFile>(file);
