@@ -80,7 +80,7 @@ std::vector<Row> rows()
     };
     std::vector<Row> result;
     for (const auto &row : kRows) {
-        const Family &entry = family(row.family);
+        const Family entry = family(row.family);
         result.push_back(
             Row{entry.name, entry.standard, entry.videoOptimized, row.width, row.height, row.rate, row.rateText});
     }
@@ -89,7 +89,7 @@ std::vector<Row> rows()
 
 std::string edidDecodeArguments(const Row &row)
 {
-    const Family &entry = family(row.family);
+    const Family entry = family(row.family);
     return std::string(entry.option) + " w=" + std::to_string(row.width) + ",h=" + std::to_string(row.height)
         + ",fps=" + row.refreshRateText + entry.extra;
 }
