@@ -269,7 +269,7 @@ bool CtlCommands::readBaseline(const std::string &path, std::vector<FileDisplay>
 {
     std::stringstream read;
     if (path == kStandardStreamName) {
-        read << (in ? *in : std::cin).rdbuf();
+        read << in->rdbuf();
     } else {
         std::ifstream stream(path, std::ios::binary);
         if (!stream || !(read << stream.rdbuf()) || stream.bad()) {

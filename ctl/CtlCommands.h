@@ -14,7 +14,7 @@
 #include "TarnixDisplayModeManager.h"
 
 #include <functional>
-#include <iosfwd>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -86,7 +86,7 @@ private:
     TarnixDisplayModeManager &manager;
     std::ostream &out;
     std::ostream &err;
-    std::istream *in = nullptr;
+    std::istream *in = &std::cin;
     InterruptStatus interruptStatus;
     int32_t selected = -1; /* --display; -1: every display */
 };
