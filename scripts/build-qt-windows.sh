@@ -20,12 +20,29 @@ toolchain=$here/windows/mingw-for-qt.cmake
 # Core, Gui, Widgets and Test with the windows and offscreen platform
 # plugins and the windowsvista style; nothing else. The dfsg tarball has no
 # wintab sources, hence no tablet events; the offscreen plugin needs freetype.
+#
+# This build is the longest step of a first CI run, so what no workstation
+# receives is not built: the Direct2D platform plugin (a second copy of the
+# windows one, never packaged), the GIF plugin, and the widgets, dialogs
+# and document formats Drellik's windows do not use. The ICO plugin stays:
+# the main dialog's icon is an .ico. The windowsvista style includes the
+# dock widget, input dialog and command link headers, so those stay too.
 options=(
     -release -shared -nomake tests -nomake examples
     -no-opengl -no-dbus -no-pkg-config -no-zstd
     -qt-zlib -qt-libpng -no-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre
     -no-feature-vulkan -no-feature-network -no-feature-sql -no-feature-xml
     -no-feature-printsupport -no-feature-concurrent -no-feature-tabletevent
+    -no-feature-direct2d1_1 -no-feature-gif -no-feature-movie
+    -no-feature-pdf -no-feature-textodfwriter
+    -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
+    -no-feature-undocommand -no-feature-itemmodeltester
+    -no-feature-graphicsview -no-feature-mdiarea -no-feature-calendarwidget
+    -no-feature-columnview -no-feature-wizard -no-feature-filedialog
+    -no-feature-filesystemmodel -no-feature-fontdialog -no-feature-colordialog
+    -no-feature-progressdialog -no-feature-errormessage
+    -no-feature-keysequenceedit -no-feature-dial -no-feature-lcdnumber
+    -no-feature-fontcombobox -no-feature-toolbox -no-feature-splashscreen
 )
 shopt -s nullglob
 patches=("$here"/windows/qt-patches/*.patch)

@@ -9,13 +9,14 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-# Qt for Windows is by far the longest step of a first run (about 40
-# minutes alone). It starts now, at a low priority, in the time the Linux
-# legs leave unused (downloads, tests waiting on a window or a process),
-# and the Windows leg waits for it. Once it is cached this ends at once.
+# Qt for Windows is by far the longest step of a first run (about half an
+# hour alone) and the Windows leg waits for it, so it starts now and builds
+# beside the Linux legs at the same priority: about half of the processor
+# while they build, all of what they leave unused (downloads, tests waiting
+# on a window or a process). Once it is cached this ends at once.
 mkdir -p build-logs
 qt_windows_log=$PWD/build-logs/qt-windows.log
-setsid nice -n 10 scripts/build-qt-windows.sh >"$qt_windows_log" 2>&1 &
+setsid scripts/build-qt-windows.sh >"$qt_windows_log" 2>&1 &
 qt_windows=$!
 # Should a leg fail first, the build stops with the run (its own session
 # holds every process of it).

@@ -116,13 +116,7 @@ icon_file="$prefix/drive_c/$(printf '%s' "${product_icon#[Cc]:\\}" | tr '\\' /)"
 
 # The driver installs the display library; the installed program uses it.
 cp -f "$driver" "$system32/tarnixvrelxx.dll"
-export TARNIX_VREL_SIM_CONFIG TARNIX_VREL_SIM_STATE
-TARNIX_VREL_SIM_CONFIG=$(windows_path "$topology")
-TARNIX_VREL_SIM_STATE=$(windows_path "$workdir/state.json")
-write_wine_launcher "$workdir/installed-drellik" 'C:\Program Files\Drellik\bin\drellik.exe' "${runner[@]}"
-"$screenshot" --report "$workdir/report.txt" "$workdir/installed-drellik" "$workdir/installed.png" ||
-    fail "the installed program did not show its window and end with 0"
-grep -qF "Tarnix Quen Workstation 8" "$workdir/report.txt" || fail "the report does not name the simulated adapter"
+start_installed_drellik "$workdir" "$screenshot" "$topology" "${runner[@]}"
 end_phase
 
 # A newer version replaces it; an older one then changes nothing.
