@@ -8,7 +8,7 @@
 # The prefix is kept in /var/cache/drellik (DRELLIK_CACHE_DIR) under a name
 # keyed by the Qt version, the configure options, the toolchain file and
 # the project's patches (scripts/windows/qt-patches), and is rebuilt only
-# when missing or when the key changes (about 40 minutes with 2 cores).
+# when missing or when the key changes (about 25 minutes with 2 cores).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/windows/build-support.sh"
@@ -51,7 +51,7 @@ shopt -u nullglob
 build_qt() {
     local prefix=$1 work=$2
     local log=$work/build.log src=$work/qt6-base
-    step "Qt $upstream for Windows is not cached: building it once (about 40 minutes; log in $log)"
+    step "Qt $upstream for Windows is not cached: building it once (about 25 minutes; log in $log)"
     step "fetching Debian's qt6-base $version source"
     fetch_debian_source qt6-base "$version" bookworm "$work" >>"$log" 2>&1 || fail "$log"
     local patch

@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-# Qt for Windows is by far the longest step of a first run (about half an
-# hour alone) and the Windows leg waits for it, so it starts now and builds
+# Qt for Windows is by far the longest step of a first run (about 25
+# minutes) and the Windows leg waits for it, so it starts now and builds
 # beside the Linux legs at the same priority: about half of the processor
 # while they build, all of what they leave unused (downloads, tests waiting
 # on a window or a process). Once it is cached this ends at once.
