@@ -5,9 +5,10 @@
  * independently, and lists the DMT modes, whose reduced-blanking entries
  * come from the reduced-blanking formula.
  */
-#include "EdidDecodeReference.h"
+#include "EdidDecode.h"
 
 #include "timing/DmtTable.h"
+#include "timing/Timing.h"
 #include "timing/TimingStandard.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,33 @@
 using DisplayTiming::Standard;
 
 namespace {
+
+/* Every member: totals, sync starts and widths, polarities, the clock to
+ * the Hz edid-decode prints. */
+void expectSameTiming(const DisplayTiming::Timing &ours, const ReferenceTiming &reference)
+{
+    using DisplayTiming::SyncPolarity;
+    ASSERT_TRUE(reference.found) << "edid-decode printed no timing";
+    const auto value = [&](const char *key) {
+        const auto it = reference.values.find(key);
+        return it == reference.values.end() ? 0 : it->second;
+    };
+    const auto polarity = [&](const char *key) {
+        return value(key) == 1 ? SyncPolarity::Positive : SyncPolarity::Negative;
+    };
+    EXPECT_EQ(ours.hDisplay, reference.width);
+    EXPECT_EQ(ours.hSyncStart, reference.width + value("Hfront"));
+    EXPECT_EQ(ours.hSyncWidth, value("Hsync"));
+    EXPECT_EQ(ours.hTotal, reference.width + value("Hfront") + value("Hsync") + value("Hback"));
+    EXPECT_EQ(ours.vDisplay, reference.height);
+    EXPECT_EQ(ours.vSyncStart, reference.height + value("Vfront"));
+    EXPECT_EQ(ours.vSyncWidth, value("Vsync"));
+    EXPECT_EQ(ours.vTotal, reference.height + value("Vfront") + value("Vsync") + value("Vback"));
+    EXPECT_EQ(ours.hSyncPolarity, polarity("Hpol"));
+    EXPECT_EQ(ours.vSyncPolarity, polarity("Vpol"));
+    EXPECT_EQ(ours.pixelClockHz, reference.clockHz);
+    EXPECT_EQ(ours.interlaced, reference.interlaced);
+}
 
 struct Row {
     const char *family;

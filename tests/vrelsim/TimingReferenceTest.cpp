@@ -5,130 +5,25 @@
  * totals, sync positions and widths and the clock to 10 kHz must agree.
  */
 #include "DmtTable.h"
+#include "EdidDecode.h"
 #include "SimTiming.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <memory>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <filesystem>
-#include <fstream>
-#endif
-
 namespace {
 
-/* A timing as edid-decode prints it. */
-struct ReferenceTiming {
-    bool found = false;
-    int width = 0;
-    int height = 0;
-    bool interlaced = false;
-    double clockMHz = 0;
-    std::map<std::string, int> values; /* Hfront, Hsync, Hback, Hborder, V... */
-};
-
-#ifdef _WIN32
-
-/* Under Wine a Windows program cannot read a host program's output, so
- * the build runs edid-decode on the host before this test
- * (make-edid-references.sh) and leaves each output in a file named for
- * its arguments: every character but a letter or a digit becomes '_'. */
-const char *const kMissingReference = "edid-decode's output was not made on the host";
-
-bool referenceAvailable()
-{
-    std::error_code error;
-    return std::filesystem::is_directory(VRELSIM_REFERENCE_DIR, error);
-}
-
-std::string referenceFileName(const std::string &arguments)
-{
-    std::string name = arguments;
-    for (char &c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    }
-    return name + ".txt";
-}
-
-std::string runReference(const std::string &arguments)
-{
-    const std::string path = std::string(VRELSIM_REFERENCE_DIR) + "/" + referenceFileName(arguments);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        ADD_FAILURE() << "no edid-decode output for \"" << arguments << "\": " << path << " is missing";
-        return std::string();
-    }
-    std::ostringstream output;
-    output << file.rdbuf();
-    return output.str();
-}
-
-#else
-
-const char *const kMissingReference = "edid-decode is not installed";
-
-bool referenceAvailable()
-{
-    return std::string(VRELSIM_EDID_DECODE).size() > 0;
-}
-
-std::string runReference(const std::string &arguments)
-{
-    std::string output;
-    const std::string command = std::string(VRELSIM_EDID_DECODE) + " " + arguments + " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-        output.append(buffer, count);
-    return output;
-}
-
-#endif
-
-ReferenceTiming parseReference(const std::string &output)
-{
-    ReferenceTiming timing;
-    std::istringstream words(output);
-    std::string word;
-    std::string previous;
-    while (words >> word) {
-        static const std::regex kMode("([1-9][0-9]*)x([1-9][0-9]*)(i?)");
-        std::smatch mode;
-        if (!timing.found && std::regex_match(word, mode, kMode)) {
-            timing.found = true;
-            timing.width = std::stoi(mode[1]);
-            timing.height = std::stoi(mode[2]);
-            timing.interlaced = mode[3] == "i";
-        } else if (word == "MHz") {
-            timing.clockMHz = std::stod(previous);
-        } else if (!previous.empty() && (previous[0] == 'H' || previous[0] == 'V') && previous.find("pol") == 3) {
-            /* Hpol N: not a number. */
-        } else if (!previous.empty() && (previous[0] == 'H' || previous[0] == 'V') && std::isdigit(word[0])) {
-            timing.values[previous] = std::stoi(word);
-        }
-        previous = word;
-    }
-    return timing;
-}
-
+/* The driver's record counts borders into its totals and keeps the clock
+ * in kHz: compared to the 10 kHz edid-decode's standards are defined to. */
 void expectSameTiming(const SimTiming &ours, const ReferenceTiming &reference)
 {
-    ASSERT_TRUE(reference.found);
+    ASSERT_TRUE(reference.found) << "edid-decode printed no timing";
     const auto value = [&](const char *key) {
         const auto it = reference.values.find(key);
         return it == reference.values.end() ? 0 : it->second;
@@ -143,7 +38,7 @@ void expectSameTiming(const SimTiming &ours, const ReferenceTiming &reference)
     EXPECT_EQ(ours.vSyncStart, reference.height + vBorder + value("Vfront"));
     EXPECT_EQ(ours.vSyncWidth, value("Vsync"));
     EXPECT_EQ(ours.vTotal, reference.height + 2 * vBorder + value("Vfront") + value("Vsync") + value("Vback"));
-    EXPECT_EQ((ours.pixelClockKHz + 5) / 10, uint32_t(std::lround(reference.clockMHz * 100.0)));
+    EXPECT_EQ((uint64_t(ours.pixelClockKHz) + 5) / 10, (reference.clockHz + 5000) / 10000);
 }
 
 struct ModeCase {
@@ -182,26 +77,9 @@ void PrintTo(const ModeCase &mode, std::ostream *out)
     *out << modeName(testing::TestParamInfo<ModeCase>(mode, 0));
 }
 
-/* Without edid-decode (on Windows, without its output made on the host)
- * the references cannot be checked: a developer's run says so and skips,
- * a run that requires its tools (DRELLIK_REQUIRE_TOOLS=1, as the CI sets)
- * fails instead of passing with nothing checked. */
-class ReferenceTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (referenceAvailable())
-            return;
-        const char *required = std::getenv("DRELLIK_REQUIRE_TOOLS");
-        if (required && std::string(required) == "1")
-            FAIL() << kMissingReference << ", and DRELLIK_REQUIRE_TOOLS=1 requires it";
-        GTEST_SKIP() << kMissingReference;
-    }
-};
-
-class CvtReference : public ReferenceTest, public testing::WithParamInterface<ModeCase> {};
-class GtfReference : public ReferenceTest, public testing::WithParamInterface<ModeCase> {};
-class DmtReference : public ReferenceTest {};
+class CvtReference : public EdidDecodeTest, public testing::WithParamInterface<ModeCase> {};
+class GtfReference : public EdidDecodeTest, public testing::WithParamInterface<ModeCase> {};
+class DmtReference : public EdidDecodeTest {};
 
 std::string modeArguments(const char *option, const ModeCase &mode)
 {
@@ -216,7 +94,7 @@ TEST_P(CvtReference, AgreesWithEdidDecode)
     const ModeCase mode = GetParam();
     SimTiming ours;
     ASSERT_TRUE(cvtTiming(mode.width, mode.height, mode.refreshRate, ours));
-    expectSameTiming(ours, parseReference(runReference(modeArguments("--cvt", mode))));
+    expectSameTiming(ours, parseEdidDecode(runEdidDecode(modeArguments("--cvt", mode))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CvtReference, testing::ValuesIn(referenceModes("CVT")), modeName);
@@ -226,7 +104,7 @@ TEST_P(GtfReference, AgreesWithEdidDecode)
     const ModeCase mode = GetParam();
     SimTiming ours;
     ASSERT_TRUE(gtfTiming(mode.width, mode.height, mode.refreshRate, ours));
-    expectSameTiming(ours, parseReference(runReference(modeArguments("--gtf", mode))));
+    expectSameTiming(ours, parseEdidDecode(runEdidDecode(modeArguments("--gtf", mode))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GtfReference, testing::ValuesIn(referenceModes("GTF")), modeName);
@@ -239,7 +117,7 @@ TEST_F(DmtReference, EveryRowAgreesWithEdidDecode)
         char id[8];
         std::snprintf(id, sizeof id, "0x%02x", modes[i].id);
         SCOPED_TRACE(std::string("DMT ") + id);
-        const ReferenceTiming reference = parseReference(runReference(std::string("--dmt ") + id));
+        const ReferenceTiming reference = parseEdidDecode(runEdidDecode(std::string("--dmt ") + id));
         expectSameTiming(dmtModeTiming(modes[i]), reference);
         /* The rate the mode is known by (72 for 72.8 Hz, 60 for 59.94). */
         EXPECT_NEAR(verticalRateHz(dmtModeTiming(modes[i])), modes[i].refreshRate, 1.0);
@@ -248,7 +126,7 @@ TEST_F(DmtReference, EveryRowAgreesWithEdidDecode)
 
 TEST_F(DmtReference, TableHoldsEveryProgressiveDmt)
 {
-    std::istringstream lines(runReference("--list-dmts"));
+    std::istringstream lines(runEdidDecode("--list-dmts"));
     std::string line;
     int listed = 0;
     while (std::getline(lines, line)) {

@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-#include "EdidDecodeReference.h"
+#include "EdidDecode.h"
 
 #include <cctype>
 #include <cmath>
@@ -18,17 +18,14 @@ namespace {
 
 #ifdef _WIN32
 
-/* Under Wine a Windows program cannot read a host program's output, so
- * the build runs edid-decode on the host first
- * (tests/vrelsim/make-edid-references.sh) and leaves each output in a file
- * named for its arguments: every character but a letter or a digit
- * becomes '_'. */
+/* make-edid-references.sh leaves each output in a file named for its
+ * arguments: every character but a letter or a digit becomes '_'. */
 const char *const kMissingReference = "edid-decode's output was not made on the host";
 
 bool referenceAvailable()
 {
     std::error_code error;
-    return std::filesystem::is_directory(TIMING_REFERENCE_DIR, error);
+    return std::filesystem::is_directory(EDID_DECODE_OUTPUT_DIR, error);
 }
 
 std::string referenceFileName(const std::string &arguments)
@@ -47,7 +44,7 @@ const char *const kMissingReference = "edid-decode is not installed";
 
 bool referenceAvailable()
 {
-    return std::string(TIMING_EDID_DECODE).size() > 0;
+    return std::string(EDID_DECODE_PROGRAM).size() > 0;
 }
 
 #endif
@@ -57,7 +54,7 @@ bool referenceAvailable()
 std::string runEdidDecode(const std::string &arguments)
 {
 #ifdef _WIN32
-    const std::string path = std::string(TIMING_REFERENCE_DIR) + "/" + referenceFileName(arguments);
+    const std::string path = std::string(EDID_DECODE_OUTPUT_DIR) + "/" + referenceFileName(arguments);
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         ADD_FAILURE() << "no edid-decode output for \"" << arguments << "\": " << path << " is missing";
@@ -68,7 +65,7 @@ std::string runEdidDecode(const std::string &arguments)
     return output.str();
 #else
     std::string output;
-    const std::string command = std::string(TIMING_EDID_DECODE) + " " + arguments + " 2>/dev/null";
+    const std::string command = std::string(EDID_DECODE_PROGRAM) + " " + arguments + " 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe)
         return output;
@@ -105,31 +102,6 @@ ReferenceTiming parseEdidDecode(const std::string &output)
         previous = word;
     }
     return timing;
-}
-
-void expectSameTiming(const DisplayTiming::Timing &ours, const ReferenceTiming &reference)
-{
-    using DisplayTiming::SyncPolarity;
-    ASSERT_TRUE(reference.found) << "edid-decode printed no timing";
-    const auto value = [&](const char *key) {
-        const auto it = reference.values.find(key);
-        return it == reference.values.end() ? 0 : it->second;
-    };
-    const auto polarity = [&](const char *key) {
-        return value(key) == 1 ? SyncPolarity::Positive : SyncPolarity::Negative;
-    };
-    EXPECT_EQ(ours.hDisplay, reference.width);
-    EXPECT_EQ(ours.hSyncStart, reference.width + value("Hfront"));
-    EXPECT_EQ(ours.hSyncWidth, value("Hsync"));
-    EXPECT_EQ(ours.hTotal, reference.width + value("Hfront") + value("Hsync") + value("Hback"));
-    EXPECT_EQ(ours.vDisplay, reference.height);
-    EXPECT_EQ(ours.vSyncStart, reference.height + value("Vfront"));
-    EXPECT_EQ(ours.vSyncWidth, value("Vsync"));
-    EXPECT_EQ(ours.vTotal, reference.height + value("Vfront") + value("Vsync") + value("Vback"));
-    EXPECT_EQ(ours.hSyncPolarity, polarity("Hpol"));
-    EXPECT_EQ(ours.vSyncPolarity, polarity("Vpol"));
-    EXPECT_EQ(ours.pixelClockHz, reference.clockHz);
-    EXPECT_EQ(ours.interlaced, reference.interlaced);
 }
 
 void EdidDecodeTest::SetUp()

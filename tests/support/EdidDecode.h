@@ -1,16 +1,18 @@
 /* SPDX-License-Identifier: MIT */
 /*
- * edid-decode as the outside reference for the timing library: its
- * output for a set of arguments (run on Linux, read from the host-made
- * fixture under Wine) and the timing it describes.
+ * edid-decode as the outside reference for computed timings: its output
+ * for a set of arguments and the timing that output describes. On Linux
+ * the test runs edid-decode; under Wine, which cannot read a host
+ * program's output, it reads what make-edid-references.sh wrote on the
+ * host before it. drellik_compare_with_edid_decode() (CMakeLists.txt
+ * beside this file) adds this to a test and says which of the two it is.
  */
-#ifndef DRELLIK_TESTS_EDIDDECODEREFERENCE_H
-#define DRELLIK_TESTS_EDIDDECODEREFERENCE_H
-
-#include "timing/Timing.h"
+#ifndef DRELLIK_TESTS_EDIDDECODE_H
+#define DRELLIK_TESTS_EDIDDECODE_H
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -28,10 +30,6 @@ struct ReferenceTiming {
 std::string runEdidDecode(const std::string &arguments);
 
 ReferenceTiming parseEdidDecode(const std::string &output);
-
-/* Every member: totals, sync starts and widths, polarities, the clock to
- * the Hz edid-decode prints. */
-void expectSameTiming(const DisplayTiming::Timing &ours, const ReferenceTiming &reference);
 
 /* Skips, or with DRELLIK_REQUIRE_TOOLS=1 fails, when there is no
  * edid-decode output to compare with. */
