@@ -4,6 +4,7 @@
 #include "DisplayReport.h"
 #include "ExitCodes.h"
 #include "FilePlatform.h"
+#include "JsonMembers.h"
 #include "OverrideCommands.h"
 #include "OverrideFile.h"
 #include "OverridePlan.h"
@@ -411,18 +412,19 @@ int CtlCommands::check(const std::string &path, const BaselineOptions &options)
         if (!options.json && matches)
             out << display.name << ": holds what the file lists\n";
         compliant = compliant && matches;
-        displays.push_back({{"name", display.name}, {"missing", missing}, {"extra", extra}});
+        displays.push_back(
+            {{JsonMember::kName, display.name}, {JsonMember::kMissing, missing}, {JsonMember::kExtra, extra}});
     }
     for (const std::string &name : plan.absent) {
         if (!options.json)
             out << name << ": in the file, but no display of that name here\n";
     }
     if (options.json)
-        out << nlohmann::ordered_json{{"format", kCheckFormat},
-                                      {"version", kCheckVersion},
-                                      {"compliant", compliant},
-                                      {"displays", displays},
-                                      {"absent", plan.absent}}
+        out << nlohmann::ordered_json{{JsonMember::kFormat, kCheckFormat},
+                                      {JsonMember::kVersion, kCheckVersion},
+                                      {JsonMember::kCompliant, compliant},
+                                      {JsonMember::kDisplays, displays},
+                                      {JsonMember::kAbsent, plan.absent}}
                    .dump(2)
             << "\n";
     return compliant ? ExitSuccess : ExitNotCompliant;

@@ -2,7 +2,7 @@
 #include "DisplayReport.h"
 
 #include "DisplaySnapshot.h"
-
+#include "JsonMembers.h"
 #include "ModeText.h"
 #include "OverrideTiming.h"
 #include "TarnixDisplayModeManager.h"
@@ -48,11 +48,11 @@ Json timingObjectJson(const DetailedTimingRecord &t)
 Json overrideJson(const ModeTimingRecord &record)
 {
     const std::string standard = timingStandardKey(record.timingStandard);
-    return Json{{"width", record.width},
-                {"height", record.height},
-                {"refreshRate", record.refreshRate},
-                {"standard", standard.empty() ? Json(record.timingStandard) : Json(standard)},
-                {"timing", timingObjectJson(record.detailedTiming)}};
+    return Json{{JsonMember::kWidth, record.width},
+                {JsonMember::kHeight, record.height},
+                {JsonMember::kRefreshRate, record.refreshRate},
+                {JsonMember::kStandard, standard.empty() ? Json(record.timingStandard) : Json(standard)},
+                {JsonMember::kTiming, timingObjectJson(record.detailedTiming)}};
 }
 
 Json displayReportJson(TarnixDisplayModeManager &manager)
@@ -64,16 +64,19 @@ Json displayReportJson(TarnixDisplayModeManager &manager)
         for (const ModeTimingRecord &record : display.overrides)
             overrides.push_back(overrideJson(record));
         displays.push_back(
-            Json{{"name", display.name},
-                 {"deviceName", display.deviceName},
-                 {"adapter", display.adapter},
-                 {"monitor", display.monitor},
-                 {"currentMode",
-                  {{"width", display.width}, {"height", display.height}, {"refreshRate", display.refreshRate}}},
-                 {"currentTiming", display.hasTiming() ? timingJson(display.timing, false) : Json(nullptr)},
-                 {"overrides", overrides}});
+            Json{{JsonMember::kName, display.name},
+                 {JsonMember::kDeviceName, display.deviceName},
+                 {JsonMember::kAdapter, display.adapter},
+                 {JsonMember::kMonitor, display.monitor},
+                 {JsonMember::kCurrentMode,
+                  {{JsonMember::kWidth, display.width},
+                   {JsonMember::kHeight, display.height},
+                   {JsonMember::kRefreshRate, display.refreshRate}}},
+                 {JsonMember::kCurrentTiming, display.hasTiming() ? timingJson(display.timing, false) : Json(nullptr)},
+                 {JsonMember::kOverrides, overrides}});
     }
-    return Json{{"format", kListFormat}, {"version", kListVersion}, {"displays", displays}};
+    return Json{
+        {JsonMember::kFormat, kListFormat}, {JsonMember::kVersion, kListVersion}, {JsonMember::kDisplays, displays}};
 }
 
 std::string displayReportText(TarnixDisplayModeManager &manager)

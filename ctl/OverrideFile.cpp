@@ -3,6 +3,7 @@
 
 #include "DisplayReport.h"
 #include "InputRanges.h"
+#include "JsonMembers.h"
 #include "ModeText.h"
 #include "OverrideTiming.h"
 #include "TarnixDisplayModeManager.h"
@@ -104,17 +105,18 @@ bool readOverride(Reader &reader, const Json &object, const Pointer &place, File
     int64_t width = 0;
     int64_t height = 0;
     int64_t refreshRate = 0;
-    if (!reader.integer(object, place, "width", kResolutionRange.minimum, kResolutionRange.maximum, width)
-        || !reader.integer(object, place, "height", kResolutionRange.minimum, kResolutionRange.maximum, height)
-        || !reader.integer(object, place, "refreshRate", kRefreshRateRange.minimum, kRefreshRateRange.maximum,
-                           refreshRate))
+    if (!reader.integer(object, place, JsonMember::kWidth, kResolutionRange.minimum, kResolutionRange.maximum, width)
+        || !reader.integer(object, place, JsonMember::kHeight, kResolutionRange.minimum, kResolutionRange.maximum,
+                           height)
+        || !reader.integer(object, place, JsonMember::kRefreshRate, kRefreshRateRange.minimum,
+                           kRefreshRateRange.maximum, refreshRate))
         return false;
-    const Json *standardName = reader.member(object, place, "standard", Json::value_t::string);
+    const Json *standardName = reader.member(object, place, JsonMember::kStandard, Json::value_t::string);
     if (!standardName)
         return false;
     const int32_t standard = timingStandardFromKey(standardName->get<std::string>());
     if (standard != StandardCvt && standard != StandardGtf && standard != StandardDmt && standard != StandardDetailed)
-        return reader.fail(place / "standard", "must be \"cvt\", \"gtf\", \"dmt\" or \"detailed\""), false;
+        return reader.fail(place / JsonMember::kStandard, "must be \"cvt\", \"gtf\", \"dmt\" or \"detailed\""), false;
 
     result.place = place.to_string();
     if (standard != StandardDetailed) {
@@ -122,11 +124,12 @@ bool readOverride(Reader &reader, const Json &object, const Pointer &place, File
         return true;
     }
 
-    const Json *timing = reader.member(object, place, "timing", Json::value_t::object);
-    if (!timing || !readTiming(reader, *timing, place / "timing", result.timing))
+    const Json *timing = reader.member(object, place, JsonMember::kTiming, Json::value_t::object);
+    if (!timing || !readTiming(reader, *timing, place / JsonMember::kTiming, result.timing))
         return false;
     if (!buildDetailedOverride(result.timing, result.record))
-        return reader.fail(place / "timing", "cannot be written to the driver (pixel clock or totals)"), false;
+        return reader.fail(place / JsonMember::kTiming, "cannot be written to the driver (pixel clock or totals)"),
+               false;
     // The mode is the timing's; a file that says otherwise was edited
     // wrongly. This program names an interlaced timing by its frame rate,
     // another driver may list it by its field rate: either is the timing's.
@@ -166,9 +169,12 @@ nlohmann::ordered_json overrideFileJson(const TarnixDisplayModeManager &manager)
         nlohmann::ordered_json overrides = nlohmann::ordered_json::array();
         for (int j = 0; j < manager.overrideCount(i); ++j)
             overrides.push_back(overrideJson(manager.overrideRecords(i)[j]));
-        displays.push_back({{"name", shortDeviceName(manager.getDeviceName(i))}, {"overrides", overrides}});
+        displays.push_back(
+            {{JsonMember::kName, shortDeviceName(manager.getDeviceName(i))}, {JsonMember::kOverrides, overrides}});
     }
-    return {{"format", kOverrideFileFormat}, {"version", kOverrideFileVersion}, {"displays", displays}};
+    return {{JsonMember::kFormat, kOverrideFileFormat},
+            {JsonMember::kVersion, kOverrideFileVersion},
+            {JsonMember::kDisplays, displays}};
 }
 
 bool listsOverride(const std::vector<FileOverride> &overrides, const ModeTimingRecord &record)
@@ -212,41 +218,42 @@ bool readOverrideFile(const std::string &text, std::vector<FileDisplay> &display
     const Pointer root;
     if (!document.is_object())
         return reader.fail(root, "must be an object"), false;
-    const Json *format = reader.member(document, root, "format", Json::value_t::string);
+    const Json *format = reader.member(document, root, JsonMember::kFormat, Json::value_t::string);
     if (!format)
         return false;
     if (*format != kOverrideFileFormat)
-        return reader.fail(root / "format", std::string("must be \"") + kOverrideFileFormat + "\""), false;
-    const Json *version = reader.member(document, root, "version", Json::value_t::number_integer);
+        return reader.fail(root / JsonMember::kFormat, std::string("must be \"") + kOverrideFileFormat + "\""), false;
+    const Json *version = reader.member(document, root, JsonMember::kVersion, Json::value_t::number_integer);
     if (!version)
         return false;
     if (*version != kOverrideFileVersion)
-        return reader.fail(root / "version",
+        return reader.fail(root / JsonMember::kVersion,
                            "unknown schema version " + version->dump() + " (this program reads "
                                + std::to_string(kOverrideFileVersion) + ")"),
                false;
-    const Json *list = reader.member(document, root, "displays", Json::value_t::array);
+    const Json *list = reader.member(document, root, JsonMember::kDisplays, Json::value_t::array);
     if (!list)
         return false;
 
     std::vector<FileDisplay> read;
     for (std::size_t i = 0; i < list->size(); ++i) {
         const Json &display = (*list)[i];
-        const Pointer place = root / "displays" / i;
+        const Pointer place = root / JsonMember::kDisplays / i;
         if (!display.is_object())
             return reader.fail(place, "must be an object"), false;
-        const Json *name = reader.member(display, place, "name", Json::value_t::string);
+        const Json *name = reader.member(display, place, JsonMember::kName, Json::value_t::string);
         if (!name)
             return false;
-        const Json *overrides = reader.member(display, place, "overrides", Json::value_t::array);
+        const Json *overrides = reader.member(display, place, JsonMember::kOverrides, Json::value_t::array);
         if (!overrides)
             return false;
         if (overrides->size() > std::size_t(kMaxOverrides))
-            return reader.fail(place / "overrides", "holds more than " + std::to_string(kMaxOverrides)), false;
+            return reader.fail(place / JsonMember::kOverrides, "holds more than " + std::to_string(kMaxOverrides)),
+                   false;
         FileDisplay shown{name->get<std::string>(), {}};
         for (std::size_t j = 0; j < overrides->size(); ++j) {
             FileOverride entry;
-            if (!readOverride(reader, (*overrides)[j], place / "overrides" / j, entry))
+            if (!readOverride(reader, (*overrides)[j], place / JsonMember::kOverrides / j, entry))
                 return false;
             if (!listsOverride(shown.overrides, entry.record))
                 shown.overrides.push_back(entry);

@@ -4,6 +4,7 @@
 #include "DisplayReport.h"
 #include "ExitCodes.h"
 #include "InputRanges.h"
+#include "JsonMembers.h"
 #include "OverrideTiming.h"
 #include "TarnixDisplayModeManager.h"
 #include "VrelRecords.h"
@@ -212,8 +213,9 @@ int TimingCommands::printTimingJson(const Timing &timing)
         err << "No timing document: " << problem << "\n";
         return ExitCommandFailed;
     }
-    const nlohmann::ordered_json document{
-        {"format", kTimingFormat}, {"version", kTimingVersion}, {"timing", timingObjectJson(record.detailedTiming)}};
+    const nlohmann::ordered_json document{{JsonMember::kFormat, kTimingFormat},
+                                          {JsonMember::kVersion, kTimingVersion},
+                                          {JsonMember::kTiming, timingObjectJson(record.detailedTiming)}};
     out << document.dump(2) << "\n";
     return ExitSuccess;
 }

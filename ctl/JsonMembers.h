@@ -1,0 +1,47 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * The member names of the JSON documents drellikctl writes and reads
+ * (docs/drellikctl-json.md): every writer and the override file's reader
+ * take them from here, so that a name changes in one place. The timing
+ * object's names are kVideoTimingFields' (VideoTiming.h).
+ */
+#ifndef DRELLIK_CTL_JSONMEMBERS_H
+#define DRELLIK_CTL_JSONMEMBERS_H
+
+namespace JsonMember {
+
+/* Every document. */
+constexpr const char *kFormat = "format";
+constexpr const char *kVersion = "version";
+constexpr const char *kDisplays = "displays";
+
+/* A display: in list, export and import, and check. */
+constexpr const char *kName = "name";
+constexpr const char *kOverrides = "overrides";
+constexpr const char *kDeviceName = "deviceName";
+constexpr const char *kAdapter = "adapter";
+constexpr const char *kMonitor = "monitor";
+constexpr const char *kCurrentMode = "currentMode";
+constexpr const char *kCurrentTiming = "currentTiming";
+
+/* An override, and the current mode's first three. */
+constexpr const char *kWidth = "width";
+constexpr const char *kHeight = "height";
+constexpr const char *kRefreshRate = "refreshRate";
+constexpr const char *kStandard = "standard";
+constexpr const char *kTiming = "timing";
+
+/* check's report. */
+constexpr const char *kCompliant = "compliant";
+constexpr const char *kMissing = "missing";
+constexpr const char *kExtra = "extra";
+constexpr const char *kAbsent = "absent";
+
+/* All of the above, for the test that holds the documentation to them. */
+constexpr const char *kAll[] = {kFormat,  kVersion,     kDisplays,      kName,  kOverrides, kDeviceName,  kAdapter,
+                                kMonitor, kCurrentMode, kCurrentTiming, kWidth, kHeight,    kRefreshRate, kStandard,
+                                kTiming,  kCompliant,   kMissing,       kExtra, kAbsent};
+
+} // namespace JsonMember
+
+#endif
