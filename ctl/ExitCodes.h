@@ -22,11 +22,14 @@ enum ExitCode : int {
     ExitNotHeld = 6,
     ExitBusy = 7,
     ExitNotCompliant = 8,
+    ExitNotSwitchedBack = 9,
     ExitDriverMissing = 10, /* start-up refusals, in check order */
     ExitDriverUnsupported = 11,
     ExitLibrarySetupFailed = 12,
     ExitNoActiveDisplays = 13,
     ExitNoWorkstationAdapter = 14,
+    ExitModeAbsent = 15,
+    ExitPartlyDone = 16,
     ExitInterrupted = 128, /* plus the signal's number */
 };
 
@@ -40,14 +43,15 @@ struct ExitCodeMeaning {
 constexpr ExitCodeMeaning kExitCodes[] = {
     {ExitSuccess, "Done."},
     {ExitCommandFailed,
-     "The driver took the command on no display (a timing its record cannot hold is offered to none; "
-     "timing --json prints none), or the mode switch failed (the display was switched back)."},
+     "The driver took the command on no display; timing: the record cannot hold the timing (in every output "
+     "form); apply: the display did not run the mode as asked and runs, as read back, the mode it ran before."},
     {ExitUsage, "Bad command line, a malformed modeline, or a mode the standard gives no timing for."},
     {ExitDisplayNotFound, "No display of that name (the names of the displays there are listed)."},
-    {ExitModeNotKept, "apply: the mode was not kept and the display was switched back."},
+    {ExitModeNotKept, "apply: the mode was not kept and the display runs, as read back, the mode it ran before."},
     {ExitBadFile,
-     "import: the file was refused and nothing was written; export: the file could not be written, and "
-     "an earlier file of that name is unchanged."},
+     "A file or stream could not be read or written (the system's reason is printed): import and check "
+     "refused their file and nothing was written; export left an earlier file of that name unchanged; "
+     "a command's output was lost."},
     {ExitNotHeld, "remove: no display holds an override of that mode; nothing was written."},
     {ExitBusy,
      "The displays' lock could not be had: another drellikctl or Drellik held it for longer than --wait "
@@ -55,14 +59,23 @@ constexpr ExitCodeMeaning kExitCodes[] = {
     {ExitNotCompliant,
      "check: a display lacks an override the file lists, holds one it does not list (--exact), or "
      "is missing (--match-names); what differs is printed."},
+    {ExitNotSwitchedBack,
+     "apply: the display could not be switched back and runs a mode nobody confirmed (both modes are "
+     "printed); apply a mode it can take."},
     {ExitDriverMissing, "\"Could not open Vrel.\" (no display library file version)."},
     {ExitDriverUnsupported, "\"The installed driver is not supported!\""},
     {ExitLibrarySetupFailed, "\"Failed to setup Vrel!\""},
     {ExitNoActiveDisplays, "\"No active displays detected!\""},
     {ExitNoWorkstationAdapter, "\"No Workstation Adapter found!\""},
+    {ExitModeAbsent,
+     "apply: the display neither holds an override of that mode nor lists it among its modes; nothing was "
+     "switched."},
+    {ExitPartlyDone,
+     "import: part of the file was written; what was not (refused, no room, or no display of that name "
+     "here) is printed."},
     {ExitInterrupted,
-     "apply: interrupted by signal n (Ctrl-C 130, SIGTERM 143, SIGHUP 129; on Windows Ctrl-C 130, "
-     "Ctrl-Break 149, the console closing 129); the display was switched back first."},
+     "apply: interrupted by signal n (Ctrl-C 130, Ctrl-\\ 131, SIGTERM 143, SIGHUP 129; on Windows Ctrl-C "
+     "130, Ctrl-Break 149, the console closing 129); the display was switched back first, as read back."},
 };
 
 /* The list of codes for --help: a line each, the last as 128+n. */

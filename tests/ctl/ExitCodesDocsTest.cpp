@@ -23,11 +23,12 @@ std::string fileText(const std::string &path)
     return text.str();
 }
 
-/* Words as a reader sees them: troff's escaped hyphens plain, any run of
- * spaces and line ends one space. */
+/* Words as a reader sees them: troff's escaped hyphens and backslashes
+ * plain, any run of spaces and line ends one space. */
 std::string normalized(std::string text)
 {
     text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    text = std::regex_replace(text, std::regex(R"(\\e)"), "\\");
     text = std::regex_replace(text, std::regex(R"(\s+)"), " ");
     return std::regex_replace(text, std::regex(R"(^ | $)"), "");
 }
