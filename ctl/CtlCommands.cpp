@@ -56,18 +56,6 @@ std::string describe(const ModeTimingRecord &record)
     return modeText(record.width, record.height, record.refreshRate) + " " + timingStandardKey(record.timingStandard);
 }
 
-/* A running mode as the operator reads it: 1024x768@59.94, 1920x1080@60. */
-std::string runningModeText(const RunningMode &mode)
-{
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.2f", double(mode.refreshRate));
-    std::string text = rate;
-    text.erase(text.find_last_not_of('0') + 1);
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    return std::to_string(mode.width) + "x" + std::to_string(mode.height) + "@" + text;
-}
-
 /* A removal matches an override of any standard with that mode. */
 bool holdsMode(const TarnixDisplayModeManager &manager, int index, const ModeText &mode)
 {

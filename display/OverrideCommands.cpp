@@ -3,6 +3,8 @@
 
 #include "TarnixDisplayModeManager.h"
 
+#include <cstdio>
+
 namespace {
 
 /* Its read-back is not examined: a display that runs 59.94 Hz for 60 reads
@@ -16,6 +18,29 @@ void switchBack(TarnixDisplayModeManager &manager, int32_t position, const Runni
 }
 
 } // namespace
+
+std::string runningModeText(const RunningMode &mode)
+{
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.2f", double(mode.refreshRate));
+    std::string text = rate;
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return std::to_string(mode.width) + "x" + std::to_string(mode.height) + "@" + text;
+}
+
+std::string notSwitchedBackText(const std::string &display, const ApplyResult &result)
+{
+    return display + ": could not switch back to " + runningModeText(result.previous) + "; "
+        + (result.ranKnown ? "it runs " + runningModeText(result.ran) : std::string("what it runs cannot be read"));
+}
+
+std::string modeAbsentText(const std::string &display, const std::string &mode)
+{
+    return display + " has no mode " + mode
+        + ": it neither holds an override of it nor lists it among its modes. Nothing was switched.";
+}
 
 ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t position, int32_t width, int32_t height,
                               int32_t refreshRate, const KeepsMode &keepsMode)

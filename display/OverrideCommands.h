@@ -25,13 +25,17 @@ constexpr const char *kKeepModeQuestion = "Keep this mode?";
 
 enum class ApplyOutcome {
     DisplayNotFound, /* nothing changed */
+    ModeAbsent,      /* the display neither holds nor lists the mode: nothing was switched */
     SwitchFailed,    /* the driver was never asked to switch: nothing changed */
-    NotVerified,     /* the display did not run the mode as asked: switched back */
+    NotSwitched,     /* asked, but the display still runs the remembered mode: nothing to undo */
+    NotVerified,     /* the display ran something else (ran): switched back, and that read back */
     Kept,            /* the operator kept the new mode */
-    SwitchedBack,    /* any other answer: the remembered mode was written again */
+    SwitchedBack,    /* any other answer: switched back, and that read back */
+    NotSwitchedBack, /* the switch back did not read back as the remembered mode: the display runs ran */
 };
 
-/* A display mode as the system reports it or a read-back shows it. */
+/* A display mode as the driver reads it back: the rate with the decimals
+ * the driver reports (59.94, not 59). */
 struct RunningMode {
     int32_t width = 0;
     int32_t height = 0;
@@ -40,15 +44,28 @@ struct RunningMode {
 
 struct ApplyResult {
     ApplyOutcome outcome = ApplyOutcome::DisplayNotFound;
-    RunningMode previous; /* the mode remembered before the switch, written back */
-    RunningMode ran;      /* NotVerified: what the display ran instead, if ranKnown */
+    RunningMode previous; /* what the display ran before the switch, as the driver read it */
+    RunningMode ran;      /* NotSwitched, NotVerified: what it ran after the switch;
+                             NotSwitchedBack: what it runs now; valid when ranKnown */
     bool ranKnown = false;
 };
 
+/* A running mode as the operator reads it: 1920x1080@60, 1920x1080@59.94. */
+std::string runningModeText(const RunningMode &mode);
+
+/* The texts both front ends give when a display is left where nobody put
+ * it or a mode cannot be applied: "DISPLAY1: could not switch back to
+ * 3840x2160@60; it runs 2560x1440@120", what the operator can do about
+ * it, and an apply refused before any switch. */
+std::string notSwitchedBackText(const std::string &display, const ApplyResult &result);
+constexpr const char *kSwitchBackAdviceText = "Apply a mode the display can take.";
+std::string modeAbsentText(const std::string &display, const std::string &mode);
+
 /* Switches the display at position (a position in the manager's list; -1
- * for none) to a mode and asks keepsMode while the new mode runs. A
- * display left in a mode nobody confirmed is never the outcome: a switch
- * that does not verify is undone at once, before the caller's message. */
+ * for none) to a mode and asks keepsMode while the new mode runs. A switch
+ * that does not verify is undone at once, before the caller's message, and
+ * every switch back is read back: where it did not take, the outcome says
+ * so and what the display runs. */
 using KeepsMode = std::function<bool(const RunningMode &previous)>;
 ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t position, int32_t width, int32_t height,
                               int32_t refreshRate, const KeepsMode &keepsMode);
