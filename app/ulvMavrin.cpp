@@ -166,7 +166,8 @@ void ulvMavrin::applyOverride(QString qstrDisplay, int nHres, int nVres, int nFr
         return keep;
     };
     const ApplyResult result = applyOverrideMode(*displayManager, position, nHres, nVres, nFreq, askWithoutTheLock);
-    if (result.outcome == ApplyOutcome::SwitchFailed || result.outcome == ApplyOutcome::NotVerified)
+    if (result.outcome == ApplyOutcome::SwitchFailed || result.outcome == ApplyOutcome::NotSwitched
+        || result.outcome == ApplyOutcome::NotVerified)
         warn(tr(kApplyFailedText));
     else if (result.outcome == ApplyOutcome::Kept)
         updateModeInformation();

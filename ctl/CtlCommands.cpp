@@ -207,23 +207,37 @@ int CtlCommands::apply(const std::string &displayName, const ModeText &mode, con
 int CtlCommands::applyResult(const ApplyResult &result, const std::string &display, const std::string &wanted)
 {
     const std::string previous = runningModeText(result.previous);
+    // An interrupt that came meanwhile decides the code, unless the display
+    // was left in a mode nobody confirmed: that the caller must hear.
+    const auto endedBy = [this](ExitCode code) { return interrupted() ? interrupted() : int(code); };
     switch (result.outcome) {
     case ApplyOutcome::DisplayNotFound:
         return ExitDisplayNotFound;
+    case ApplyOutcome::ModeAbsent:
+        err << modeAbsentText(display, wanted) << "\n";
+        return ExitModeAbsent;
     case ApplyOutcome::SwitchFailed:
         err << kApplyFailedText << "\n";
         return ExitCommandFailed;
+    case ApplyOutcome::NotSwitched:
+        out << display << ": the driver did not switch to " << wanted << "; it still runs " << previous << "\n";
+        err << kApplyFailedText << "\n";
+        return endedBy(ExitCommandFailed);
     case ApplyOutcome::NotVerified:
         out << display << ": ran " << (result.ranKnown ? runningModeText(result.ran) : std::string("an unknown mode"))
             << " instead of " << wanted << ", switched back to " << previous << "\n";
         err << kApplyFailedText << "\n";
-        return interrupted() ? interrupted() : int(ExitCommandFailed);
+        return endedBy(ExitCommandFailed);
     case ApplyOutcome::Kept:
         out << display << ": kept " << wanted << "\n";
         return ExitSuccess;
     case ApplyOutcome::SwitchedBack:
-        out << display << ": not kept, switched back to " << previous << "\n";
-        return interrupted() ? interrupted() : int(ExitModeNotKept);
+        out << display << (result.switchBackWritten ? ": not kept, switched back to " : ": not kept; it still runs ")
+            << previous << "\n";
+        return endedBy(ExitModeNotKept);
+    case ApplyOutcome::NotSwitchedBack:
+        err << notSwitchedBackText(display, result) << "\n" << kSwitchBackAdviceText << "\n";
+        return ExitNotSwitchedBack;
     }
     return ExitCommandFailed;
 }

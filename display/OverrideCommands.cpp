@@ -3,18 +3,69 @@
 
 #include "TarnixDisplayModeManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-/* Its read-back is not examined: a display that runs 59.94 Hz for 60 reads
- * back so whatever it is asked, and nothing better than the remembered
- * mode can be asked of it. */
-void switchBack(TarnixDisplayModeManager &manager, int32_t position, const RunningMode &previous)
+RunningMode runningModeOf(const ModeRecord &record)
 {
-    // Through the same detour rule as any switch, so a driver that ran
-    // something close to the remembered mode is programmed again.
-    manager.switchDisplayMode(position, previous.width, previous.height, int32_t(previous.refreshRate));
+    return {record.width, record.height, record.refreshRate};
+}
+
+RunningMode runningModeOf(const ModeSwitchReport &report)
+{
+    return {report.width, report.height, report.refreshRate};
+}
+
+bool sameMode(const RunningMode &a, const RunningMode &b)
+{
+    return a.width == b.width && a.height == b.height && a.refreshRate == b.refreshRate;
+}
+
+/* A whole rate names a listed mode as it was asked for (60) or as the
+ * system reports what the display runs (59 for 59.94). */
+bool rateNames(int32_t refreshRate, float listed)
+{
+    return refreshRate == int32_t(std::lround(listed)) || refreshRate == int32_t(listed);
+}
+
+/* Whether the display has the mode to be switched to: an override it
+ * holds, or a mode its driver lists (the one it runs among them). */
+bool hasMode(const TarnixDisplayModeManager &manager, int32_t position, const std::vector<ModeRecord> &modes,
+             int32_t width, int32_t height, int32_t refreshRate)
+{
+    const bool listed = std::any_of(modes.begin(), modes.end(), [&](const ModeRecord &mode) {
+        return mode.width == width && mode.height == height && rateNames(refreshRate, mode.refreshRate);
+    });
+    const ModeTimingRecord *held = manager.overrideRecords(position);
+    return listed || std::any_of(held, held + manager.overrideCount(position), [&](const ModeTimingRecord &record) {
+               return record.width == width && record.height == height && record.refreshRate == refreshRate;
+           });
+}
+
+/* Puts the display back into the remembered mode unless a read-back shows
+ * it there already, and reads it back like any switch: false when the
+ * display does not run the remembered mode afterwards, with what it runs
+ * in result.ran. */
+bool switchBack(TarnixDisplayModeManager &manager, int32_t position, const ModeSwitchReport &afterSwitch,
+                ApplyResult &result)
+{
+    if (afterSwitch.readBack && sameMode(runningModeOf(afterSwitch), result.previous))
+        return true;
+    const RunningMode &previous = result.previous;
+    ModeSwitchReport report;
+    result.switchBackWritten = true;
+    // The mode is what has to be back; the driver's other bytes may differ.
+    manager.switchDisplayModeAtRate(position, previous.width, previous.height, previous.refreshRate, &report);
+    if (report.readBack && sameMode(runningModeOf(report), previous))
+        return true;
+    result.outcome = ApplyOutcome::NotSwitchedBack;
+    result.ranKnown = report.readBack;
+    result.ran = runningModeOf(report);
+    return false;
 }
 
 } // namespace
@@ -49,8 +100,18 @@ ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t positio
     if (position < 0 || std::size_t(position) >= manager.displayCount())
         return result;
 
-    result.previous.refreshRate = float(manager.getCurrentRefreshRate(position));
-    manager.getCurrentResolution(position, result.previous.width, result.previous.height);
+    // What the display runs is remembered as its driver reads it, so that
+    // the switch back can be held to the same read-back as the switch.
+    std::vector<ModeRecord> modes;
+    if (!manager.readDisplayModes(position, modes)) {
+        result.outcome = ApplyOutcome::SwitchFailed;
+        return result;
+    }
+    result.previous = runningModeOf(modes.front());
+    if (!hasMode(manager, position, modes, width, height, refreshRate)) {
+        result.outcome = ApplyOutcome::ModeAbsent;
+        return result;
+    }
 
     ModeSwitchReport report;
     if (!manager.switchDisplayMode(position, width, height, refreshRate, &report)) {
@@ -59,11 +120,14 @@ ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t positio
             return result;
         }
         // The display may run something nobody asked for (59.94 Hz for 60,
-        // say): nobody can be asked to keep it, so it goes back at once.
-        result.outcome = ApplyOutcome::NotVerified;
+        // say): nobody can be asked to keep it, so it goes back at once,
+        // unless the driver left it where it was.
         result.ranKnown = report.readBack;
-        result.ran = {report.width, report.height, report.refreshRate};
-        switchBack(manager, position, result.previous);
+        result.ran = runningModeOf(report);
+        result.outcome = report.readBack && sameMode(result.ran, result.previous) ? ApplyOutcome::NotSwitched
+                                                                                  : ApplyOutcome::NotVerified;
+        if (result.outcome == ApplyOutcome::NotVerified)
+            switchBack(manager, position, report, result);
         return result;
     }
     // The new mode runs while the question is open; only yes keeps it.
@@ -72,6 +136,6 @@ ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t positio
         return result;
     }
     result.outcome = ApplyOutcome::SwitchedBack;
-    switchBack(manager, position, result.previous);
+    switchBack(manager, position, report, result);
     return result;
 }

@@ -48,6 +48,7 @@ struct ApplyResult {
     RunningMode ran;      /* NotSwitched, NotVerified: what it ran after the switch;
                              NotSwitchedBack: what it runs now; valid when ranKnown */
     bool ranKnown = false;
+    bool switchBackWritten = false; /* false where a read-back showed the remembered mode already */
 };
 
 /* A running mode as the operator reads it: 1920x1080@60, 1920x1080@59.94. */

@@ -387,8 +387,30 @@ void TarnixDisplayModeManager::rereadOverrideLists()
         readOverrideList(entry);
 }
 
+bool TarnixDisplayModeManager::readDisplayModes(int index, std::vector<ModeRecord> &modes)
+{
+    modes.clear();
+    const DisplayEntry *entry = entryAt(index);
+    if (!entry)
+        return false;
+    int32_t count = 0;
+    ModeRecord *records = nullptr;
+    lastResult = vrel.Vrel_Display_Modes_Get(adapterOf(*entry).adapterIndex, entry->displayIndex, &count, &records);
+    const LibraryList list{records};
+    if (lastResult != kSuccess || !records || count <= 0)
+        return false;
+    modes.assign(records, records + count);
+    return true;
+}
+
 bool TarnixDisplayModeManager::switchDisplayMode(int index, int32_t width, int32_t height, int32_t refreshRate,
                                                  ModeSwitchReport *report)
+{
+    return switchDisplayModeAtRate(index, width, height, float(refreshRate), report);
+}
+
+bool TarnixDisplayModeManager::switchDisplayModeAtRate(int index, int32_t width, int32_t height, float refreshRate,
+                                                       ModeSwitchReport *report)
 {
     ModeSwitchReport ignored;
     ModeSwitchReport &done = report ? *report : ignored;
@@ -408,7 +430,7 @@ bool TarnixDisplayModeManager::switchDisplayMode(int index, int32_t width, int32
     DisplayPlatform::DisplaySettings current;
     DisplayPlatform::currentSettings(getDeviceName(index).c_str(), current);
     done.written = true;
-    if (width == current.width && height == current.height && refreshRate == current.refreshRate) {
+    if (width == current.width && height == current.height && refreshRate == float(current.refreshRate)) {
         modes[0].width = kDetourWidth;
         modes[0].height = kDetourHeight;
         modes[0].refreshRate = kDetourRefreshRate;
@@ -417,7 +439,7 @@ bool TarnixDisplayModeManager::switchDisplayMode(int index, int32_t width, int32
 
     modes[0].width = width;
     modes[0].height = height;
-    modes[0].refreshRate = float(refreshRate);
+    modes[0].refreshRate = refreshRate;
     lastResult = vrel.Vrel_Display_Modes_Set(adapterIndex, entry->displayIndex, count, modes);
 
     int32_t readCount = 0;

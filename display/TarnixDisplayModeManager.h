@@ -92,6 +92,13 @@ public:
     OverrideWrite setOverrideOnDisplay(int index, const ModeTimingRecord &record);
     bool switchDisplayMode(int index, int32_t width, int32_t height, int32_t refreshRate,
                            ModeSwitchReport *report = nullptr);
+    /* The same switch to a rate as the driver reads it back (59.94), for
+     * putting a display back into the mode it ran. */
+    bool switchDisplayModeAtRate(int index, int32_t width, int32_t height, float refreshRate,
+                                 ModeSwitchReport *report = nullptr);
+    /* The display's modes as the driver lists them, the one it runs first;
+     * false, with none, when they cannot be read. */
+    bool readDisplayModes(int index, std::vector<ModeRecord> &modes);
     /* Reads every listed display's overrides again, for a writer that has
      * just taken the lock after another may have written. */
     void rereadOverrideLists();

@@ -101,6 +101,13 @@ SimDisplayState SimDriver::defaultStateOf(const SimAdapter &adapter, const SimDi
     state.adapterIndex = adapter.adapterIndex;
     state.displayIndex = display.displayIndex;
     state.mode = display.initialMode;
+    // A display whose hardware runs another rate than the one asked for
+    // starts on that rate too, as it would after any switch: otherwise its
+    // starting mode could never be read back again.
+    for (const SimRateReadBack &readBack : display.readBacks) {
+        if (float(readBack.asked) == state.mode.refreshRate)
+            state.mode.refreshRate = readBack.runs;
+    }
     return state;
 }
 

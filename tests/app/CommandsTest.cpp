@@ -362,11 +362,10 @@ void CommandsTest::applyCurrentModeStillAsks()
 
     QCOMPARE(scene.boxes.seen.size(), 1);
     QCOMPARE(scene.boxes.seen.first().text, QStringLiteral("Keep this mode?"));
-    // Each switch to the running mode passes through 1280x1024 at 60 Hz,
-    // the switch back as well.
+    // A switch to the running mode passes through 1280x1024 at 60 Hz; not
+    // kept, the display runs its mode already and nothing is switched back.
     QCOMPARE(requestedModes(scene.fake),
-             (QStringList{QStringLiteral("1280x1024@60"), QStringLiteral("1920x1080@60"),
-                          QStringLiteral("1280x1024@60"), QStringLiteral("1920x1080@60")}));
+             (QStringList{QStringLiteral("1280x1024@60"), QStringLiteral("1920x1080@60")}));
     QCOMPARE(runningMode(scene.fake, 0), QStringLiteral("1920x1080@60"));
 }
 
@@ -378,10 +377,8 @@ void CommandsTest::applyThatDoesNotVerifySwitchesBackThenWarns_data()
 
     QTest::newRow("59.94 for 60") << true << 60
                                   << QStringList{QStringLiteral("1280x1024@60"), QStringLiteral("1920x1080@60")};
-    // Still in the remembered mode, the display is switched through the detour.
-    QTest::newRow("mode unchanged") << false << 75
-                                    << QStringList{QStringLiteral("1280x1024@75"), QStringLiteral("1280x1024@60"),
-                                                   QStringLiteral("1920x1080@60")};
+    // Still in the remembered mode, the display has nothing to undo.
+    QTest::newRow("mode unchanged") << false << 75 << QStringList{QStringLiteral("1280x1024@75")};
 }
 
 void CommandsTest::applyThatDoesNotVerifySwitchesBackThenWarns()
@@ -406,6 +403,7 @@ void CommandsTest::applyThatDoesNotVerifySwitchesBackThenWarns()
         return code;
     };
     scene.boxes.whileShown = [&](QMessageBox *) { writesWhenWarned = fake.countOf("Vrel_Display_Modes_Set"); };
+    fake.model.findDisplay(0, 0)->modes.push_back(fakeMode(1280, 1024, 60.0f));
 
     emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, refreshRate);
 
@@ -480,6 +478,8 @@ void CommandsTest::applyFindsTheNamedDisplay()
     FakeDisplayLibrary fake;
     for (int i = 0; i < devices.size(); ++i)
         addScreen(fake, i, "Quen Vistra 8", "\\\\.\\" + devices[i].toStdString(), "Arvel Panel 24", 1920, 1080, 60);
+    for (FakeAdapter &adapter : fake.model.adapters)
+        adapter.displays[0].overrides = {fakeOverride(1280, 1024, 75)};
     MessageBoxAnswerer boxes;
     ulvMavrin dialog;
     QVERIFY(dialog.initializeTool());

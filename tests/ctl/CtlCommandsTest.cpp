@@ -7,6 +7,7 @@
 #include "CtlCommands.h"
 #include "ExitCodes.h"
 #include "FakeDisplayLibrary.h"
+#include "OverrideCommands.h"
 #include "StartupChecks.h"
 #include "TimingCommands.h"
 #include "VrelRecords.h"
@@ -216,6 +217,112 @@ TEST_F(CtlOnFake, ApplyThatDoesNotVerifySwitchesBackBeforeItFails)
     EXPECT_EQ(out.str(), "DISPLAY1: ran 1280x1024@59.94 instead of 1280x1024@60, switched back to 1920x1080@60\n");
     EXPECT_EQ(err.str(), "Could not apply video mode!\n");
 }
+
+/* How the fake driver takes a mode switch. */
+enum class SwitchBehaviour {
+    Runs,                /* runs what it is asked */
+    Ignores,             /* takes the call and changes nothing */
+    RefusesTheWayBack,   /* refuses the display's starting mode once it has left it */
+    RunsNearRate,        /* runs 59.94 Hz when asked 60 for 1280x1024 */
+    NearRateNoWayBack,   /* both */
+};
+
+struct SwitchBackCase {
+    const char *name;
+    SwitchBehaviour behaviour;
+    ModeText requested;
+    float startingRate;               /* of 1920x1080, the mode DISPLAY1 runs */
+    std::vector<std::string> written; /* the modes of every Vrel_Display_Modes_Set, in order */
+    int exitCode;
+    const char *out;                  /* how the output ends */
+    const char *err;
+};
+
+class CtlSwitchBack : public CtlOnFake, public testing::WithParamInterface<SwitchBackCase> {
+protected:
+    void driverBehaves(SwitchBehaviour behaviour)
+    {
+        fake.hooks.Vrel_Display_Modes_Set = [this, behaviour](int32_t adapter, int32_t display, int32_t count,
+                                                              ModeRecord *list) {
+            const bool wayBack = list[0].width == 1920;
+            if (behaviour == SwitchBehaviour::Ignores
+                || (wayBack
+                    && (behaviour == SwitchBehaviour::RefusesTheWayBack
+                        || behaviour == SwitchBehaviour::NearRateNoWayBack)))
+                return behaviour == SwitchBehaviour::Ignores ? 0 : kFakeFailure;
+            const int32_t code = fake.model.Vrel_Display_Modes_Set(adapter, display, count, list);
+            ModeRecord &runs = fake.model.findDisplay(adapter, display)->modes[0];
+            if ((behaviour == SwitchBehaviour::RunsNearRate || behaviour == SwitchBehaviour::NearRateNoWayBack)
+                && runs.width == 1280 && runs.refreshRate == 60.0f)
+                runs.refreshRate = 59.94f;
+            return code;
+        };
+    }
+
+    std::vector<std::string> modesWritten() const
+    {
+        std::vector<std::string> modes;
+        for (const FakeCall &call : fake.callsOf("Vrel_Display_Modes_Set")) {
+            ModeRecord mode{};
+            std::memcpy(&mode, call.bytes.data(), sizeof mode);
+            modes.push_back(runningModeText({mode.width, mode.height, mode.refreshRate}));
+        }
+        return modes;
+    }
+};
+
+/* Every switch back is read back; nothing is switched that need not be. */
+TEST_P(CtlSwitchBack, ReportsWhatTheDisplayRuns)
+{
+    const SwitchBackCase &c = GetParam();
+    fake.model.findDisplay(0, 0)->modes[0].refreshRate = c.startingRate;
+    driverBehaves(c.behaviour);
+    const AnswerReader no = [](std::string &line) {
+        line = "n";
+        return LineWait::Line;
+    };
+    EXPECT_EQ(commands.apply("DISPLAY1", c.requested, no, 15), c.exitCode) << out.str() << err.str();
+    EXPECT_EQ(modesWritten(), c.written);
+    const std::string said = out.str();
+    const std::string ending = c.out;
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), ending.size())), ending) << said;
+    EXPECT_EQ(err.str(), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, CtlSwitchBack,
+    testing::Values(
+        SwitchBackCase{"NotKept", SwitchBehaviour::Runs, {1280, 1024, 60}, 60.0f, {"1280x1024@60", "1920x1080@60"},
+                       ExitModeNotKept, "DISPLAY1: not kept, switched back to 1920x1080@60\n", ""},
+        SwitchBackCase{"WayBackRefused", SwitchBehaviour::RefusesTheWayBack, {1280, 1024, 60}, 60.0f,
+                       {"1280x1024@60", "1920x1080@60"}, ExitNotSwitchedBack,
+                       "Keep 1280x1024@60 on DISPLAY1? Switching back to 1920x1080@60 in 15 s [y/N] ",
+                       "DISPLAY1: could not switch back to 1920x1080@60; it runs 1280x1024@60\n"
+                       "Apply a mode the display can take.\n"},
+        // The driver did not switch: there is nothing to undo.
+        SwitchBackCase{"SwitchIgnored", SwitchBehaviour::Ignores, {1280, 1024, 60}, 60.0f, {"1280x1024@60"},
+                       ExitCommandFailed, "DISPLAY1: the driver did not switch to 1280x1024@60; it still runs 1920x1080@60\n",
+                       "Could not apply video mode!\n"},
+        SwitchBackCase{"NearRate", SwitchBehaviour::RunsNearRate, {1280, 1024, 60}, 60.0f,
+                       {"1280x1024@60", "1920x1080@60"}, ExitCommandFailed,
+                       "DISPLAY1: ran 1280x1024@59.94 instead of 1280x1024@60, switched back to 1920x1080@60\n",
+                       "Could not apply video mode!\n"},
+        SwitchBackCase{"NearRateNoWayBack", SwitchBehaviour::NearRateNoWayBack, {1280, 1024, 60}, 60.0f,
+                       {"1280x1024@60", "1920x1080@60"}, ExitNotSwitchedBack, "",
+                       "DISPLAY1: could not switch back to 1920x1080@60; it runs 1280x1024@59.94\n"
+                       "Apply a mode the display can take.\n"},
+        // The starting rate is remembered and written back as the driver read it.
+        SwitchBackCase{"VideoRateKept", SwitchBehaviour::Runs, {1280, 1024, 60}, 59.94f,
+                       {"1280x1024@60", "1920x1080@59.94"}, ExitModeNotKept,
+                       "DISPLAY1: not kept, switched back to 1920x1080@59.94\n", ""},
+        // The running mode through the detour; not kept, it is where it was.
+        SwitchBackCase{"RunningModeNotKept", SwitchBehaviour::Runs, {1920, 1080, 60}, 60.0f,
+                       {"1280x1024@60", "1920x1080@60"}, ExitModeNotKept,
+                       "DISPLAY1: not kept; it still runs 1920x1080@60\n", ""},
+        SwitchBackCase{"AbsentMode", SwitchBehaviour::Runs, {1600, 900, 60}, 60.0f, {}, ExitModeAbsent, "",
+                       "DISPLAY1 has no mode 1600x900@60: it neither holds an override of it nor lists it among its "
+                       "modes. Nothing was switched.\n"}),
+    [](const testing::TestParamInfo<SwitchBackCase> &info) { return std::string(info.param.name); });
 
 struct NameCase {
     const char *name;

@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedCommand{{"add", "1000x700@61", "--standard", "dmt"}, 1, "Could not add video mode!\n"},
         FailedCommand{{"apply", "DISPLAY7", "1280x1024@60"}, 3, "No display named \"DISPLAY7\"; the displays are "},
         FailedCommand{{"apply", ".", "1280x1024@60"}, 3, "No display named \".\"; the displays are "},
-        FailedCommand{{"apply", "DISPLAY1", "3840x2160@60", "--yes"}, 1, "Could not apply video mode!\n"},
+        FailedCommand{{"apply", "DISPLAY1", "3840x2160@60", "--yes"}, 15, "DISPLAY1 has no mode 3840x2160@60: "},
         FailedCommand{{"remove", "1600x900@60"}, 6, "1600x900@60: held by no display\n"},
         FailedCommand{{"add", "1280x720"}, 2, "\"1280x720\": no \"@\" before the refresh rate"},
         FailedCommand{{"add", "0x0@0"}, 2, "\"0x0@0\": the width 0 is outside 1 to 3840"},
@@ -606,9 +606,33 @@ TEST_F(CtlEndToEnd, ASwitchThatDoesNotVerifyIsSwitchedBack)
     machine["TARNIX_VREL_SIM_CONFIG"] = DRELLIK_EXAMPLE_DIR "/refresh-read-back.json";
     const CtlResult result = ctl({"apply", "DISPLAY1", "1280x1024@60", "--yes"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, "DISPLAY1: ran 1280x1024@59.94 instead of 1280x1024@60, switched back to 1920x1200@60\n");
+    EXPECT_EQ(result.out,
+              "DISPLAY1: ran 1280x1024@59.94 instead of 1280x1024@60, switched back to 1920x1200@59.94\n");
     EXPECT_EQ(result.err, "Could not apply video mode!\n");
-    EXPECT_NE(shown().find("Current mode: 1920x1200@"), std::string::npos) << shown();
+    EXPECT_NE(shown().find("Current mode: 1920x1200@59.94 Hz"), std::string::npos) << shown();
+}
+
+/* A display whose starting mode the driver cannot set again: the failed
+ * switch back is said with what the display runs, never claimed. */
+TEST_F(CtlEndToEnd, ASwitchBackThatDoesNotTakeSaysWhatTheDisplayRuns)
+{
+    machine["TARNIX_VREL_SIM_CONFIG"] = DRELLIK_EXAMPLE_DIR "/4k-no-way-back.json";
+    const CtlResult result = ctl({"apply", "DISPLAY1", "2560x1440@60"}, "n\n");
+    EXPECT_EQ(result.exitCode, 9) << result.out << result.err;
+    EXPECT_EQ(result.err, "DISPLAY1: could not switch back to 3840x2160@60; it runs 2560x1440@60\n"
+                          "Apply a mode the display can take.\n");
+    EXPECT_EQ(result.out.find("switched back"), std::string::npos) << result.out;
+    EXPECT_NE(shown().find(runningText("2560x1440@60")), std::string::npos) << shown();
+}
+
+TEST_F(CtlEndToEnd, AModeTheDisplayDoesNotHaveIsRefusedBeforeAnySwitch)
+{
+    const std::string before = shownDisplays();
+    const CtlResult result = ctl({"apply", "DISPLAY1", "1600x900@60", "--yes"});
+    EXPECT_EQ(result.exitCode, 15) << result.out << result.err;
+    EXPECT_EQ(result.err, "DISPLAY1 has no mode 1600x900@60: it neither holds an override of it nor lists it "
+                          "among its modes. Nothing was switched.\n");
+    EXPECT_EQ(shownDisplays(), before);
 }
 
 struct InterruptCase {

@@ -211,7 +211,7 @@ TEST_F(DriverRules, ModeSwitchReadsBackWhatTheDisplayRuns)
     ASSERT_GE(before.size(), 2u);
     EXPECT_EQ(before[0].width, 1920);
     EXPECT_EQ(before[0].height, 1200);
-    EXPECT_FLOAT_EQ(before[0].refreshRate, 60.0f); /* the configured start mode */
+    EXPECT_FLOAT_EQ(before[0].refreshRate, 59.94f); /* the configured start mode, as the display runs it */
 
     ModeRecord wanted = before[0];
     wanted.width = 1280;
