@@ -4,6 +4,7 @@
 #include "DisplaySnapshot.h"
 #include "JsonMembers.h"
 #include "ModeText.h"
+#include "OverrideCommands.h"
 #include "OverrideTiming.h"
 #include "TarnixDisplayModeManager.h"
 #include "VideoTiming.h"
@@ -79,6 +80,22 @@ Json displayReportJson(TarnixDisplayModeManager &manager)
         {JsonMember::kFormat, kListFormat}, {JsonMember::kVersion, kListVersion}, {JsonMember::kDisplays, displays}};
 }
 
+namespace {
+
+/* The current mode with the rate as the driver reads it back (59.94 where
+ * the system says 59); the system's whole rate where the driver's list
+ * cannot be read or speaks of another resolution. */
+std::string currentModeText(TarnixDisplayModeManager &manager, int index, const DisplaySnapshot &display)
+{
+    std::vector<ModeRecord> modes;
+    if (manager.readDisplayModes(index, modes) && modes.front().width == display.width
+        && modes.front().height == display.height)
+        return runningModeText({display.width, display.height, modes.front().refreshRate});
+    return modeText(display.width, display.height, display.refreshRate);
+}
+
+} // namespace
+
 std::string displayReportText(TarnixDisplayModeManager &manager)
 {
     std::string text;
@@ -87,7 +104,7 @@ std::string displayReportText(TarnixDisplayModeManager &manager)
         text += display.name + "\n";
         text += "  Adapter: " + display.adapter + "\n";
         text += "  Monitor: " + display.monitor + "\n";
-        text += "  Mode: " + modeText(display.width, display.height, display.refreshRate) + "\n";
+        text += "  Mode: " + currentModeText(manager, i, display) + "\n";
         text += display.hasTiming() ? indented(timingText(display.timing), "  ") + "\n"
                                     : std::string("  ") + kNoTimingDetailsText + "\n";
         text += "  Overrides: " + std::to_string(display.overrides.size()) + "\n";

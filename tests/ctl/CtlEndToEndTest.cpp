@@ -604,6 +604,8 @@ TEST_F(CtlEndToEnd, ADisplayOptionLeavesTheOtherDisplaysAlone)
 TEST_F(CtlEndToEnd, ASwitchThatDoesNotVerifyIsSwitchedBack)
 {
     machine["TARNIX_VREL_SIM_CONFIG"] = DRELLIK_EXAMPLE_DIR "/refresh-read-back.json";
+    // The rate as the driver reads it back, where the system says 59.
+    EXPECT_NE(ctl({"list"}).out.find("  Mode: 1920x1200@59.94\n"), std::string::npos);
     const CtlResult result = ctl({"apply", "DISPLAY1", "1280x1024@60", "--yes"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out,
