@@ -12,7 +12,12 @@
 #include "ulvVideoModeInputDlg.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QPushButton>
+#include <QScopedValueRollback>
+
+#include <chrono>
 
 #include <string>
 
@@ -83,6 +88,7 @@ void ulvMavrin::updateModeInformation()
     // Plain text: a name from the driver must never be read as markup.
     ui->textDisplay->setPlainText(report);
     videoModePanel->showAll();
+    shownOverrides = overrideLists();
 }
 
 void ulvMavrin::appendDisplayBlock(QString &report, const DisplaySnapshot &display)
@@ -107,6 +113,9 @@ void ulvMavrin::appendDisplayBlock(QString &report, const DisplaySnapshot &displ
 
 void ulvMavrin::refreshDisplayInfo()
 {
+    // Not under a command's feet: it holds a display's position.
+    if (commandRunning)
+        return;
     displayManager->releaseDisplays();
     // Whatever the count, the report shows what is there now, even nothing.
     displayManager->enumerateDisplays();
@@ -120,62 +129,159 @@ void ulvMavrin::closeApp()
 
 void ulvMavrin::addOverride(int nHres, int nVres, int nFreq, int nTimingStandard)
 {
-    DisplayLock lock;
-    if (takeDisplayLock(lock) && displayManager->addStandardOverride(nHres, nVres, nFreq, nTimingStandard) > 0)
-        updateModeInformation();
-    else
-        warn(tr(kAddModeFailedText));
+    writeOverrides(tr(kAddModeFailedText),
+                   [&] { return displayManager->addStandardOverride(nHres, nVres, nFreq, nTimingStandard) > 0; });
 }
 
 void ulvMavrin::addOverrideTiming(VideoTiming timing)
 {
-    DisplayLock lock;
-    if (takeDisplayLock(lock) && displayManager->addDetailedOverride(timing) > 0)
-        updateModeInformation();
-    else
-        warn(tr(kAddTimingFailedText));
+    writeOverrides(tr(kAddTimingFailedText), [&] { return displayManager->addDetailedOverride(timing) > 0; });
 }
 
 void ulvMavrin::removeOverride(int nHres, int nVres, int nFreq)
 {
+    writeOverrides(tr(kRemoveFailedText),
+                   [&] { return displayManager->setOverrideOnAllDisplays(removalRecord(nHres, nVres, nFreq)) > 0; });
+}
+
+void ulvMavrin::writeOverrides(const QString &failedText, const std::function<bool()> &write)
+{
+    if (commandRunning)
+        return;
+    const QScopedValueRollback<bool> running(commandRunning, true);
     DisplayLock lock;
-    if (takeDisplayLock(lock) && displayManager->setOverrideOnAllDisplays(removalRecord(nHres, nVres, nFreq)) > 0)
+    const DisplayLock::Result taken = waitForDisplayLock(lock);
+    bool written = false;
+    if (taken == DisplayLock::Result::Taken) {
+        // The room rule counts what the driver holds now, not what the
+        // tree was built from before another writer had its turn.
+        displayManager->rereadOverrideLists();
+        written = write();
+    }
+    // Never held while a box waits for the operator: another writer would
+    // wait for somebody who may have walked away.
+    lock.release();
+    if (written) {
         updateModeInformation();
-    else
-        warn(tr(kRemoveFailedText));
+        return;
+    }
+    warn(failedText, taken == DisplayLock::Result::Taken ? QString() : latin1(lockRefusalText(lock, taken)));
+    showOverridesIfChanged();
 }
 
 void ulvMavrin::applyOverride(QString qstrDisplay, int nHres, int nVres, int nFreq)
 {
+    if (commandRunning)
+        return;
+    const QScopedValueRollback<bool> running(commandRunning, true);
     const int32_t position = displayManager->findDisplayByName(qstrDisplay.toLatin1().toStdString());
     if (position < 0)
         return;
     DisplayLock lock;
-    if (!takeDisplayLock(lock)) {
-        warn(tr(kApplyFailedText));
+    const DisplayLock::Result taken = waitForDisplayLock(lock);
+    if (taken != DisplayLock::Result::Taken) {
+        warn(tr(kApplyFailedText), latin1(lockRefusalText(lock, taken)));
+        showOverridesIfChanged();
         return;
     }
-    // The lock is held for the writes only: the question has no time limit,
-    // and drellikctl must not wait for an operator who walked away. The
-    // switch back happens whether the lock can be had again or not.
-    const KeepsMode askWithoutTheLock = [&](const RunningMode &) {
+    displayManager->rereadOverrideLists();
+    const std::string display = shortDeviceName(displayManager->getDeviceName(position));
+    const std::string mode = std::to_string(nHres) + "x" + std::to_string(nVres) + "@" + std::to_string(nFreq);
+    // The lock is held for the writes only: drellikctl must not wait for
+    // an operator who walked away. The switch back happens whether the
+    // lock can be had again or not.
+    const KeepsMode askWithoutTheLock = [&](const RunningMode &previous) {
         lock.release();
-        const bool keep = operatorKeepsMode();
+        const bool keep = operatorKeepsMode(mode + " on " + display, previous);
         if (!keep)
-            takeDisplayLock(lock);
+            waitForDisplayLock(lock);
         return keep;
     };
     const ApplyResult result = applyOverrideMode(*displayManager, position, nHres, nVres, nFreq, askWithoutTheLock);
-    if (result.outcome == ApplyOutcome::SwitchFailed || result.outcome == ApplyOutcome::NotSwitched
-        || result.outcome == ApplyOutcome::NotVerified)
+    lock.release();
+    reportApplied(result, display, mode);
+}
+
+void ulvMavrin::reportApplied(const ApplyResult &result, const std::string &display, const std::string &mode)
+{
+    switch (result.outcome) {
+    case ApplyOutcome::DisplayNotFound:
+    case ApplyOutcome::SwitchedBack:
+        showOverridesIfChanged();
+        return;
+    case ApplyOutcome::SwitchFailed:
+    case ApplyOutcome::NotSwitched:
+    case ApplyOutcome::NotVerified:
         warn(tr(kApplyFailedText));
-    else if (result.outcome == ApplyOutcome::Kept)
+        showOverridesIfChanged();
+        return;
+    case ApplyOutcome::ModeAbsent:
+        // The tree offered a mode the display no longer has.
+        warn(tr(kApplyFailedText), latin1(modeAbsentText(display, mode)));
+        updateModeInformation();
+        return;
+    case ApplyOutcome::NotSwitchedBack:
+        // The report must show what the display really runs.
+        warn(latin1(notSwitchedBackText(display, result)), tr(kSwitchBackAdviceText));
+        updateModeInformation();
+        return;
+    case ApplyOutcome::Kept:
+        updateModeInformation();
+        return;
+    }
+}
+
+/* Tries at once, then again on each tick of the clock with the event loop
+ * running, for as long as drellikctl waits. */
+DisplayLock::Result ulvMavrin::waitForDisplayLock(DisplayLock &lock)
+{
+    static const std::string kHolder = "Drellik";
+    DisplayLock::Result result = lock.take(kHolder, 0);
+    if (result != DisplayLock::Result::Busy)
+        return result;
+    constexpr std::chrono::milliseconds kRetryInterval(50);
+    constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(kDefaultLockWaitSeconds);
+    std::chrono::milliseconds waited(0);
+    QEventLoop waiting;
+    clock->start(kRetryInterval, [&] {
+        waited += kRetryInterval;
+        result = lock.take(kHolder, 0);
+        if (result != DisplayLock::Result::Busy || waited >= kWaitLimit)
+            waiting.quit();
+    });
+    waiting.exec();
+    clock->stop();
+    return result;
+}
+
+/* Another writer's overrides show without a trip to Refresh; the tabs are
+ * rebuilt only when the lists changed, so the operator's place in the tree
+ * is not lost for nothing. */
+void ulvMavrin::showOverridesIfChanged()
+{
+    displayManager->rereadOverrideLists();
+    if (overrideLists() != shownOverrides)
         updateModeInformation();
 }
 
-bool ulvMavrin::takeDisplayLock(DisplayLock &lock)
+QByteArray ulvMavrin::overrideLists() const
 {
-    return lock.take("Drellik", kDefaultLockWaitSeconds) == DisplayLock::Result::Taken;
+    QByteArray lists;
+    const int count = int(displayManager->displayCount());
+    for (int i = 0; i < count; ++i) {
+        const int32_t overrides = displayManager->overrideCount(i);
+        lists.append(reinterpret_cast<const char *>(&overrides), sizeof overrides);
+        if (const ModeTimingRecord *records = displayManager->overrideRecords(i))
+            lists.append(reinterpret_cast<const char *>(records), qsizetype(overrides * sizeof(ModeTimingRecord)));
+    }
+    return lists;
+}
+
+bool ulvMavrin::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && !commandRunning)
+        showOverridesIfChanged();
+    return QDialog::event(event);
 }
 
 bool ulvMavrin::refuseStart(const QString &text)
@@ -184,31 +290,45 @@ bool ulvMavrin::refuseStart(const QString &text)
     return false;
 }
 
-void ulvMavrin::warn(const QString &text)
+void ulvMavrin::warn(const QString &text, const QString &informativeText)
 {
-    showMessage(QMessageBox::Warning, text, QMessageBox::Ok);
+    showMessage(QMessageBox::Warning, text, QMessageBox::Ok, informativeText);
 }
 
-bool ulvMavrin::operatorKeepsMode()
+bool ulvMavrin::operatorKeepsMode(const std::string &switched, const RunningMode &previous)
 {
-    // The question comes while the new mode may have left the screen dark,
-    // so every answer given blind must switch back: Enter presses No,
-    // Escape and the close button give No as well. Only a Yes seen and
-    // chosen keeps the mode.
-    return showMessage(QMessageBox::Question, tr(kKeepModeQuestion), QMessageBox::Yes | QMessageBox::No,
-                       QMessageBox::No)
-        == QMessageBox::Yes;
+    // Built by hand rather than with QMessageBox's static helpers, which
+    // make the first accepting button the default. The question comes
+    // while the new mode may have left the screen dark, so every answer
+    // given blind must switch back: Enter presses No, Escape and the close
+    // button give No as well, and so does nobody answering in time. Only a
+    // Yes seen and chosen keeps the mode.
+    QMessageBox box(QMessageBox::Question, tr("Drellik"), tr(kKeepModeQuestion), QMessageBox::Yes | QMessageBox::No,
+                    nullptr);
+    box.setDefaultButton(QMessageBox::No);
+    int secondsLeft = kKeepModeTimeoutSeconds;
+    const auto tellTimeLeft = [&] {
+        box.setInformativeText(tr("%1. Switching back to %2 in %3 s.")
+                                   .arg(latin1(switched), latin1(runningModeText(previous)))
+                                   .arg(secondsLeft));
+    };
+    tellTimeLeft();
+    clock->start(std::chrono::seconds(1), [&] {
+        if (--secondsLeft > 0)
+            tellTimeLeft();
+        else
+            box.button(QMessageBox::No)->click();
+    });
+    const bool keep = box.exec() == QMessageBox::Yes;
+    clock->stop();
+    return keep;
 }
 
 QMessageBox::StandardButton ulvMavrin::showMessage(QMessageBox::Icon icon, const QString &text,
-                                                   QMessageBox::StandardButtons buttons,
-                                                   QMessageBox::StandardButton defaultButton)
+                                                   QMessageBox::StandardButtons buttons, const QString &informativeText)
 {
-    // Built by hand rather than with QMessageBox's static helpers, which
-    // make the first accepting button the default, where the keep question
-    // needs No. A box that names none leaves Enter to its focused button.
+    // A box that names no default button leaves Enter to its focused one.
     QMessageBox box(icon, tr("Drellik"), text, buttons, nullptr);
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
+    box.setInformativeText(informativeText);
     return QMessageBox::StandardButton(box.exec());
 }

@@ -5,22 +5,31 @@
  * Quit. It owns the display mode manager for the whole run, runs the
  * start-up checks, rebuilds both tabs from the manager, and carries the
  * operator's override commands to the manager.
+ *
+ * A command waits for the display lock and for the keep question's answer
+ * on the dialog's clock, with the event loop running; while one runs, the
+ * others are refused.
  */
 #ifndef DRELLIK_ULVMAVRIN_H
 #define DRELLIK_ULVMAVRIN_H
 
+#include "DialogClock.h"
+#include "DisplayLock.h"
 #include "StartupChecks.h"
 #include "VideoTiming.h"
 #include "VideoTimingMetaType.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QMessageBox>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
-class DisplayLock;
+struct ApplyResult;
+struct RunningMode;
 class TarnixDisplayModeManager;
 class ulvVideoMode;
 
@@ -43,6 +52,10 @@ public:
      * exactly one critical message box. */
     bool initializeTool();
 
+    /* The clock the lock wait and the keep question run on, in place of
+     * the dialog's own timer; it must outlive the dialog's commands. */
+    void setClock(DialogClock &clock) { this->clock = &clock; }
+
 public slots:
     void addOverride(int nHres, int nVres, int nFreq, int nTimingStandard);
     void addOverrideTiming(VideoTiming timing);
@@ -52,19 +65,31 @@ public slots:
     void refreshDisplayInfo();
     void closeApp();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void appendDisplayBlock(QString &report, const struct DisplaySnapshot &display);
+    void writeOverrides(const QString &failedText, const std::function<bool()> &write);
+    void reportApplied(const ApplyResult &result, const std::string &display, const std::string &mode);
+    void showOverridesIfChanged();
+    QByteArray overrideLists() const;
     bool refuseStart(const QString &text);
-    void warn(const QString &text);
-    bool operatorKeepsMode();
-    bool takeDisplayLock(DisplayLock &lock);
+    void warn(const QString &text, const QString &informativeText = QString());
+    bool operatorKeepsMode(const std::string &switched, const RunningMode &previous);
+    DisplayLock::Result waitForDisplayLock(DisplayLock &lock);
     QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString &text,
                                             QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+                                            const QString &informativeText = QString());
 
     const std::unique_ptr<Ui::ulvMavrinClass> ui;
     TarnixDisplayModeManager *displayManager = nullptr;
     ulvVideoMode *videoModePanel = nullptr;
+    TimerClock timerClock;
+    DialogClock *clock = &timerClock;
+    /* The override lists the tabs were built from. */
+    QByteArray shownOverrides;
+    bool commandRunning = false;
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include "ExitCodes.h"
 #include "InputRanges.h"
 #include "ModeText.h"
+#include "OverrideCommands.h"
 #include "OverrideTiming.h"
 #include "StartupChecks.h"
 #include "TarnixDisplayModeManager.h"
@@ -110,11 +111,7 @@ std::string modelineText(const std::vector<std::string> &words)
 
 int refuseLock(const DisplayLock &lock, DisplayLock::Result result)
 {
-    if (result == DisplayLock::Result::Failed)
-        std::cerr << "The displays' lock cannot be taken: " << lock.error() << "\nNothing was written.\n";
-    else
-        std::cerr << "The displays are being changed by " << lock.holder()
-                  << ".\nNothing was written. Try again when it has ended, or wait longer with --wait SECONDS.\n";
+    std::cerr << lockRefusalText(lock, result, "or wait longer with --wait SECONDS") << "\n";
     return ExitBusy;
 }
 
@@ -193,7 +190,7 @@ int main(int argc, char **argv)
     addWaitOption(*remove, waitSeconds);
 
     std::string display;
-    int timeout = 15;
+    int timeout = kKeepModeTimeoutSeconds;
     bool yes = false;
     CLI::App *apply = app.add_subcommand("apply", "Switch a display to a mode and ask whether to keep it");
     apply->add_option("display", display, "The display, by its exact name (DISPLAY1 or \\\\.\\DISPLAY1)")->required();

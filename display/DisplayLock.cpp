@@ -49,3 +49,11 @@ void DisplayLock::release()
     LockPlatform::closeLockFile(file);
     file = LockPlatform::kNoLockFile;
 }
+
+std::string lockRefusalText(const DisplayLock &lock, DisplayLock::Result result, const std::string &waitLonger)
+{
+    if (result == DisplayLock::Result::Failed)
+        return "The displays' lock cannot be taken: " + lock.error() + "\nNothing was written.";
+    return "The displays are being changed by " + lock.holder() + ".\nNothing was written. Try again when it has ended"
+        + (waitLonger.empty() ? std::string(".") : ", " + waitLonger + ".");
+}

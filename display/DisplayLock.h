@@ -46,4 +46,11 @@ private:
     std::string errorText;
 };
 
+/* What a writer tells when it could not have the lock: who holds it, or
+ * why it cannot be taken, and that nothing was written. waitLonger ends
+ * the advice where the front end offers a longer wait ("or wait longer
+ * with --wait SECONDS"). */
+std::string lockRefusalText(const DisplayLock &lock, DisplayLock::Result result,
+                            const std::string &waitLonger = std::string());
+
 #endif

@@ -22,6 +22,8 @@ constexpr const char *kAddTimingFailedText = "Could not add detailed timing!";
 constexpr const char *kRemoveFailedText = "Could not delete video mode!";
 constexpr const char *kApplyFailedText = "Could not apply video mode!";
 constexpr const char *kKeepModeQuestion = "Keep this mode?";
+/* How long the question waits for an answer before switching back. */
+constexpr int kKeepModeTimeoutSeconds = 15;
 
 enum class ApplyOutcome {
     DisplayNotFound, /* nothing changed */

@@ -5,11 +5,13 @@
  * as the operator reaches them.
  */
 #include "AppTestSupport.h"
+#include "DisplayLock.h"
 #include "FakeDisplayLibrary.h"
 #include "FakeLockPlatform.h"
 #include "FakeScreens.h"
 #include "InputDialogForm.h"
 #include "InputRanges.h"
+#include "ManualClock.h"
 #include "MessageBoxAnswerer.h"
 #include "ReferenceTiming.h"
 #include "ulvMavrin.h"
@@ -18,8 +20,10 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -29,6 +33,11 @@ const QString kAddFailed = QStringLiteral("Could not add video mode!");
 const QString kTimingFailed = QStringLiteral("Could not add detailed timing!");
 const QString kDeleteFailed = QStringLiteral("Could not delete video mode!");
 const QString kApplyFailed = QStringLiteral("Could not apply video mode!");
+
+const char *const kOtherHolder = "drellikctl apply DISPLAY1 1280x1024@60 (process 7)";
+const QString kLockBusyAdvice = QStringLiteral("The displays are being changed by drellikctl apply DISPLAY1 "
+                                               "1280x1024@60 (process 7).\nNothing was written. Try again when "
+                                               "it has ended.");
 
 /* A monitor name that shows in the report only if it is rebuilt. */
 const char *const kSentinelMonitor = "Sentinel Panel 30";
@@ -102,12 +111,14 @@ MessageBoxAnswer boxAnswer(Answer answer)
 struct StartedScene {
     FakeDisplayLibrary fake;
     MessageBoxAnswerer boxes;
+    ManualClock clock;
     ulvMavrin dialog;
     ulvVideoMode *panel = nullptr;
 
     /* prepare adds to the standard scene before the dialog starts. */
     explicit StartedScene(const std::function<void(FakeDisplayLibrary &)> &prepare = {})
     {
+        dialog.setClock(clock);
         fake.addStandardScene();
         if (prepare)
             prepare(fake);
@@ -116,6 +127,18 @@ struct StartedScene {
         fake.clearLog();
     }
 };
+
+/* One command as the operator starts it: "add" 1600x900@60, "remove"
+ * 1280x1024@75, or (any other) "apply" 1280x1024@75 to DISPLAY1. */
+void runCommand(StartedScene &scene, const QString &command)
+{
+    if (command == QLatin1String("add"))
+        scene.dialog.addOverride(1600, 900, 60, StandardCvt);
+    else if (command == QLatin1String("remove"))
+        emit scene.panel->removeMode(1280, 1024, 75);
+    else
+        emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, 75);
+}
 
 } // namespace
 
@@ -137,13 +160,27 @@ private slots:
     void applyCurrentModeStillAsks();
     void applyThatDoesNotVerifySwitchesBackThenWarns_data();
     void applyThatDoesNotVerifySwitchesBackThenWarns();
-    void failedSwitchBackIsSilent();
+    void keepQuestionTellsTheTimeLeft_data();
+    void keepQuestionTellsTheTimeLeft();
+    void keepQuestionEndsWithTheTime_data();
+    void keepQuestionEndsWithTheTime();
+    void failedSwitchBackWarns_data();
+    void failedSwitchBackWarns();
+    void applyOfAModeGoneSinceTheTreeWasBuilt();
     void applyUnknownNameDoesNothing();
     void applyFindsTheNamedDisplay_data();
     void applyFindsTheNamedDisplay();
     void panelButtonsReachTheDriver();
     void commandsWriteUnderTheLockOnly();
     void commandWarnsWhenTheLockIsHeldElsewhere();
+    void lockWaitKeepsTheWindowResponsive_data();
+    void lockWaitKeepsTheWindowResponsive();
+    void noLockHeldWhileABoxIsOpen_data();
+    void noLockHeldWhileABoxIsOpen();
+    void roomRuleCountsWhatTheDriverHoldsNow_data();
+    void roomRuleCountsWhatTheDriverHoldsNow();
+    void treeFollowsOtherWritersOnActivation_data();
+    void treeFollowsOtherWritersOnActivation();
     void detailedRateShownAndWrittenDiffer();
     void formRangesAreTheInputRanges();
 };
@@ -277,7 +314,7 @@ void CommandsTest::failedCommandWarnsAndKeepsTabs()
     QVERIFY(scene.panel);
     FakeDisplay &display = *scene.fake.model.findDisplay(0, 0);
     if (command == QLatin1String("add to full")) {
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < 8; ++i)
             display.overrides.push_back(fakeOverride(640 + 16 * i, 480, 60));
         scene.dialog.refreshDisplayInfo();
         scene.fake.clearLog();
@@ -285,9 +322,9 @@ void CommandsTest::failedCommandWarnsAndKeepsTabs()
     const QString reportBefore = reportOf(scene.dialog);
     const QStringList treeBefore = treeOf(scene.dialog);
 
-    // Changes that a rebuild would show.
+    // A change that a rebuild would show; the override lists stay as they
+    // were, and with them the tabs.
     display.monitorName = kSentinelMonitor;
-    display.overrides.push_back(fakeOverride(720, 400, 70));
     scene.fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {kFakeFailure});
 
     VideoTiming timing;
@@ -415,23 +452,132 @@ void CommandsTest::applyThatDoesNotVerifySwitchesBackThenWarns()
     QVERIFY(!reportOf(scene.dialog).contains(QLatin1String(kSentinelMonitor)));
 }
 
-void CommandsTest::failedSwitchBackIsSilent()
+void CommandsTest::keepQuestionTellsTheTimeLeft_data()
 {
+    QTest::addColumn<float>("runningRate");
+    QTest::addColumn<QString>("remembered");
+
+    QTest::newRow("60 Hz") << 60.0f << QStringLiteral("1920x1080@60");
+    // The mode to go back to as the driver reads it, not rounded.
+    QTest::newRow("59.94 Hz") << 59.94f << QStringLiteral("1920x1080@59.94");
+}
+
+void CommandsTest::keepQuestionTellsTheTimeLeft()
+{
+    QFETCH(float, runningRate);
+    QFETCH(QString, remembered);
+
+    StartedScene scene([runningRate](FakeDisplayLibrary &fake) {
+        fake.model.findDisplay(0, 0)->modes = {fakeMode(1920, 1080, runningRate)};
+    });
+    QVERIFY(scene.panel);
+    QStringList told;
+    scene.boxes.whileShown = [&](QMessageBox *box) {
+        told << box->informativeText();
+        scene.clock.advance(std::chrono::seconds(1));
+        told << box->informativeText();
+        scene.clock.advance(std::chrono::seconds(13));
+        told << box->informativeText();
+    };
+    scene.boxes.queue(MessageBoxAnswer::press(QMessageBox::Yes));
+
+    emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, 75);
+
+    const QString switched = QStringLiteral("1280x1024@75 on DISPLAY1. Switching back to ") + remembered;
+    QCOMPARE(told,
+             (QStringList{switched + QStringLiteral(" in 15 s."), switched + QStringLiteral(" in 14 s."),
+                          switched + QStringLiteral(" in 1 s.")}));
+    QCOMPARE(runningMode(scene.fake, 0), QStringLiteral("1280x1024@75"));
+}
+
+void CommandsTest::keepQuestionEndsWithTheTime_data()
+{
+    QTest::addColumn<int>("seconds"); // that pass with the question open
+    QTest::addColumn<bool>("answersYes");
+    QTest::addColumn<QString>("runs");
+
+    // Nobody at the desk: the screen may be dark.
+    QTest::newRow("time up") << 15 << false << QStringLiteral("1920x1080@60");
+    QTest::newRow("Yes with a second left") << 14 << true << QStringLiteral("1280x1024@75");
+}
+
+void CommandsTest::keepQuestionEndsWithTheTime()
+{
+    QFETCH(int, seconds);
+    QFETCH(bool, answersYes);
+    QFETCH(QString, runs);
+
     StartedScene scene;
     QVERIFY(scene.panel);
+    bool closedByTheDialog = false;
+    scene.boxes.whileShown = [&](QMessageBox *box) {
+        scene.clock.advance(std::chrono::seconds(seconds));
+        closedByTheDialog = !box->isVisible();
+    };
+    if (answersYes)
+        scene.boxes.queue(MessageBoxAnswer::press(QMessageBox::Yes));
+
+    emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, 75);
+
+    QCOMPARE(scene.boxes.seen.size(), 1);
+    QCOMPARE(closedByTheDialog, !answersYes);
+    QCOMPARE(runningMode(scene.fake, 0), runs);
+    QVERIFY(!scene.clock.running());
+}
+
+void CommandsTest::failedSwitchBackWarns_data()
+{
+    QTest::addColumn<int>("switchBackResult"); // what the driver answers the switch back
+
+    QTest::newRow("refused") << int(kFakeFailure);
+    QTest::newRow("ignored") << 0;
+}
+
+void CommandsTest::failedSwitchBackWarns()
+{
+    QFETCH(int, switchBackResult);
+
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    scene.fake.model.findDisplay(0, 0)->monitorName = kSentinelMonitor;
     scene.boxes.queue(MessageBoxAnswer::press(QMessageBox::No));
     FakeDisplayLibrary &fake = scene.fake;
-    fake.hooks.Vrel_Display_Modes_Set = [&fake](int32_t adapter, int32_t display, int32_t count, ModeRecord *list) {
+    fake.hooks.Vrel_Display_Modes_Set = [&fake, switchBackResult](int32_t adapter, int32_t display, int32_t count,
+                                                                  ModeRecord *list) {
         if (fake.countOf("Vrel_Display_Modes_Set") > 1)
-            return kFakeFailure;
+            return int32_t(switchBackResult);
         return fake.model.Vrel_Display_Modes_Set(adapter, display, count, list);
     };
 
     emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, 75);
 
-    QCOMPARE(scene.boxes.seen.size(), 1); // the question only
-    QCOMPARE(requestedModes(scene.fake).size(), 2);
+    QCOMPARE(scene.boxes.seen.size(), 2);
+    verifyBox(scene.boxes.seen.at(1), QMessageBox::Warning,
+              QStringLiteral("DISPLAY1: could not switch back to 1920x1080@60; it runs 1280x1024@75"), QMessageBox::Ok);
+    QCOMPARE(scene.boxes.seen.at(1).informativeText, QStringLiteral("Apply a mode the display can take."));
     QCOMPARE(runningMode(scene.fake, 0), QStringLiteral("1280x1024@75"));
+    // The report shows what the display runs.
+    QVERIFY(reportOf(scene.dialog).contains(QStringLiteral("\n1280x1024@75\n")));
+    QVERIFY(reportOf(scene.dialog).contains(QLatin1String(kSentinelMonitor)));
+}
+
+/* Another writer deleted the override after the tree was filled. */
+void CommandsTest::applyOfAModeGoneSinceTheTreeWasBuilt()
+{
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    std::vector<ModeTimingRecord> &overrides = scene.fake.model.findDisplay(0, 0)->overrides;
+    overrides.erase(overrides.begin());
+
+    emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, 75);
+
+    QCOMPARE(scene.boxes.seen.size(), 1);
+    verifyBox(scene.boxes.seen.first(), QMessageBox::Warning, kApplyFailed, QMessageBox::Ok);
+    QCOMPARE(scene.boxes.seen.first().informativeText,
+             QStringLiteral("DISPLAY1 has no mode 1280x1024@75: it neither holds an override of it nor lists it "
+                            "among its modes. Nothing was switched."));
+    QCOMPARE(scene.fake.countOf("Vrel_Display_Modes_Set"), 0);
+    QCOMPARE(treeOf(scene.dialog), (QStringList{QStringLiteral("DISPLAY1"), QStringLiteral("  1600x1200@60 Hz")}));
 }
 
 void CommandsTest::applyUnknownNameDoesNothing()
@@ -547,17 +693,184 @@ void CommandsTest::commandsWriteUnderTheLockOnly()
     QVERIFY(!fakeLockHeld());
 }
 
+/* As long as drellikctl waits, then the holder is named. */
 void CommandsTest::commandWarnsWhenTheLockIsHeldElsewhere()
 {
     StartedScene scene;
     QVERIFY(scene.panel);
-    setFakeLockHolder("drellikctl apply DISPLAY1 1280x1024@60 (process 7)");
+    setFakeLockHolder(kOtherHolder);
+    bool waitingAfterFourSeconds = false;
+    QTimer::singleShot(0, [&] {
+        scene.clock.advance(std::chrono::seconds(kDefaultLockWaitSeconds - 1));
+        waitingAfterFourSeconds = scene.clock.running();
+        scene.clock.advance(std::chrono::seconds(1));
+    });
     scene.dialog.addOverride(1600, 900, 60, StandardCvt);
     setFakeLockHolder("");
 
+    QVERIFY(waitingAfterFourSeconds);
     QCOMPARE(scene.boxes.seen.size(), 1);
     verifyBox(scene.boxes.seen.first(), QMessageBox::Warning, kAddFailed, QMessageBox::Ok);
+    QCOMPARE(scene.boxes.seen.first().informativeText, kLockBusyAdvice);
     QCOMPARE(scene.fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
+}
+
+void CommandsTest::lockWaitKeepsTheWindowResponsive_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("driverCall"); // made once the lock is had
+
+    QTest::newRow("add") << QStringLiteral("add") << QStringLiteral("Vrel_Display_ModeTimingOverride_Set");
+    QTest::newRow("remove") << QStringLiteral("remove") << QStringLiteral("Vrel_Display_ModeTimingOverride_Set");
+    QTest::newRow("apply") << QStringLiteral("apply") << QStringLiteral("Vrel_Display_Modes_Set");
+}
+
+void CommandsTest::lockWaitKeepsTheWindowResponsive()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, driverCall);
+
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    setFakeLockHolder(kOtherHolder);
+    bool firedWhileWaiting = false;
+    int commandsWhileWaiting = 0;
+    QTimer::singleShot(0, [&] {
+        firedWhileWaiting = scene.clock.running();
+        // Refused while the first one waits.
+        scene.dialog.addOverride(1024, 768, 70, StandardCvt);
+        emit scene.panel->removeMode(1600, 1200, 60);
+        commandsWhileWaiting = scene.fake.countOf("Vrel_Display_ModeTimingOverride_Set");
+        setFakeLockHolder("");
+        scene.clock.advance(std::chrono::seconds(1));
+    });
+    scene.boxes.queue(MessageBoxAnswer::press(QMessageBox::Yes));
+
+    runCommand(scene, command);
+    setFakeLockHolder("");
+
+    QVERIFY(firedWhileWaiting);
+    QCOMPARE(commandsWhileWaiting, 0);
+    QCOMPARE(scene.fake.countOf(driverCall.toStdString()), 1);
+    for (const SeenMessageBox &box : std::as_const(scene.boxes.seen))
+        QCOMPARE(box.icon, QMessageBox::Question);
+}
+
+void CommandsTest::noLockHeldWhileABoxIsOpen_data()
+{
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("add refused by the driver") << QStringLiteral("add");
+    QTest::newRow("remove refused by the driver") << QStringLiteral("remove");
+    QTest::newRow("keep question") << QStringLiteral("apply");
+    QTest::newRow("apply that does not verify") << QStringLiteral("apply unverified");
+    QTest::newRow("mode gone") << QStringLiteral("apply absent");
+    QTest::newRow("switch back refused") << QStringLiteral("apply not back");
+}
+
+/* Another program may change the displays while the operator reads. */
+void CommandsTest::noLockHeldWhileABoxIsOpen()
+{
+    QFETCH(QString, command);
+
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    FakeDisplayLibrary &fake = scene.fake;
+    scene.fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {kFakeFailure});
+    if (command == QLatin1String("apply unverified"))
+        fake.hooks.Vrel_Display_Modes_Set = [](int32_t, int32_t, int32_t, ModeRecord *) { return 0; };
+    if (command == QLatin1String("apply not back"))
+        fake.hooks.Vrel_Display_Modes_Set = [&fake](int32_t adapter, int32_t display, int32_t count, ModeRecord *list) {
+            if (fake.countOf("Vrel_Display_Modes_Set") > 1)
+                return kFakeFailure;
+            return fake.model.Vrel_Display_Modes_Set(adapter, display, count, list);
+        };
+    if (command == QLatin1String("apply absent"))
+        fake.model.findDisplay(0, 0)->overrides.clear();
+    QList<bool> takenByAnother;
+    scene.boxes.whileShown = [&](QMessageBox *) {
+        DisplayLock another;
+        takenByAnother << (another.take("drellikctl add 1600x900@60", 0) == DisplayLock::Result::Taken);
+    };
+    scene.boxes.queue(MessageBoxAnswer::press(QMessageBox::No));
+
+    runCommand(scene, command);
+
+    QVERIFY(!takenByAnother.isEmpty());
+    QCOMPARE(takenByAnother, QList<bool>(takenByAnother.size(), true));
+}
+
+void CommandsTest::roomRuleCountsWhatTheDriverHoldsNow_data()
+{
+    QTest::addColumn<int>("atStart");   // overrides the display holds when the dialog reads them
+    QTest::addColumn<int>("beforeAdd"); // after another writer had its turn
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("filled by another writer") << 2 << int(kMaxOverrides) << false;
+    QTest::newRow("emptied by another writer") << int(kMaxOverrides) << 2 << true;
+}
+
+void CommandsTest::roomRuleCountsWhatTheDriverHoldsNow()
+{
+    QFETCH(int, atStart);
+    QFETCH(int, beforeAdd);
+    QFETCH(bool, written);
+
+    const auto fill = [](FakeDisplayLibrary &fake, int count) {
+        std::vector<ModeTimingRecord> &overrides = fake.model.findDisplay(0, 0)->overrides;
+        overrides.resize(2);
+        for (int i = 2; i < count; ++i)
+            overrides.push_back(fakeOverride(640 + 16 * i, 480, 60));
+    };
+    StartedScene scene([&](FakeDisplayLibrary &fake) { fill(fake, atStart); });
+    QVERIFY(scene.panel);
+    fill(scene.fake, beforeAdd);
+
+    scene.dialog.addOverride(1024, 768, 70, StandardCvt);
+
+    QCOMPARE(scene.fake.countOf("Vrel_Display_ModeTimingOverride_Set"), written ? 1 : 0);
+    QCOMPARE(scene.boxes.seen.size(), written ? 0 : 1);
+    // The tree shows what the driver holds, the other writer's work too.
+    QCOMPARE(treeOf(scene.dialog).size(), 1 + beforeAdd + (written ? 1 : 0));
+}
+
+void CommandsTest::treeFollowsOtherWritersOnActivation_data()
+{
+    QTest::addColumn<bool>("otherWrites");
+    QTest::newRow("another writer added an override") << true;
+    // The operator's place in the tree stays.
+    QTest::newRow("nothing changed") << false;
+}
+
+void CommandsTest::treeFollowsOtherWritersOnActivation()
+{
+    QFETCH(bool, otherWrites);
+
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    auto *tree = scene.panel->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QVERIFY(tree);
+    QWidget elsewhere;
+    scene.dialog.show();
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+    if (otherWrites)
+        scene.fake.model.findDisplay(0, 0)->overrides.push_back(fakeOverride(720, 400, 70));
+
+    scene.dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&scene.dialog));
+
+    QStringList expected{QStringLiteral("DISPLAY1"), QStringLiteral("  1280x1024@75 Hz"),
+                         QStringLiteral("  1600x1200@60 Hz")};
+    if (otherWrites)
+        expected << QStringLiteral("  720x400@70 Hz");
+    QCOMPARE(treeOf(scene.dialog), expected);
+    if (!otherWrites) {
+        QVERIFY(tree->currentItem());
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("1600x1200@60 Hz"));
+    }
 }
 
 /* The dialog shows the live rate rounded once; the record holds it as the

@@ -23,6 +23,7 @@ void MessageBoxAnswerer::answerVisibleBox()
         record.icon = box->icon();
         record.caption = box->windowTitle();
         record.text = box->text();
+        record.informativeText = box->informativeText();
         record.buttons = box->standardButtons();
         if (QPushButton *fallback = box->defaultButton())
             record.defaultButton = box->standardButton(fallback);
@@ -31,6 +32,8 @@ void MessageBoxAnswerer::answerVisibleBox()
         seen.append(record);
         if (whileShown)
             whileShown(box);
+        if (!box->isVisible())
+            return;
 
         MessageBoxAnswer answer;
         if (!answers.isEmpty())

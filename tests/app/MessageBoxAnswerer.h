@@ -24,6 +24,7 @@ struct SeenMessageBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString caption;
     QString text;
+    QString informativeText;
     QMessageBox::StandardButtons buttons;
     /* NoButton when the box has no default button. */
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
@@ -55,7 +56,8 @@ public:
     void queue(MessageBoxAnswer answer) { answers.append(answer); }
 
     /* Runs with each box before it is answered, while the command that
-     * showed it waits for the answer. */
+     * showed it waits for the answer. A box it leaves closed (the program
+     * closed it) is not answered. */
     std::function<void(QMessageBox *)> whileShown;
 
     QList<SeenMessageBox> seen;
