@@ -511,6 +511,27 @@ INSTANTIATE_TEST_SUITE_P(
                        true, ""}),
     [](const testing::TestParamInfo<TwoOfAModeCase> &info) { return std::string(info.param.name); });
 
+/* The full display holds 800x600@60 by GTF; the file asks for it by CVT.
+ * The write of a replacement asks for room like an addition, so the one
+ * held goes first. */
+TEST_F(CtlOnFake, AReplacementOnAFullDisplayRemovesTheOneHeldFirst)
+{
+    const std::string path = writeFile(
+        "ctl-replace.json",
+        displaysJson(namedJson("DISPLAY2", R"({"width": 800, "height": 600, "refreshRate": 60, "standard": "cvt"})")));
+    BaselineOptions options;
+    options.matchNames = true;
+    EXPECT_EQ(commands.importFrom(path, options), ExitSuccess) << out.str() << err.str();
+    const std::vector<ModeTimingRecord> records = written();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].timingStandard, StandardRemove);
+    EXPECT_EQ(records[1].timingStandard, StandardCvt);
+    EXPECT_EQ(out.str(), "800x600@60 cvt: replacing another override of the mode on DISPLAY2\n"
+                         "DISPLAY2: removing 800x600@60 gtf first, for room: removed\nDISPLAY2: written\n");
+    out.str("");
+    EXPECT_EQ(commands.check(path, options), ExitSuccess) << out.str();
+}
+
 struct ImportExitCase {
     const char *name;
     std::string displays;
