@@ -65,6 +65,24 @@ bool holdsMode(const TarnixDisplayModeManager &manager, int index, const ModeTex
     });
 }
 
+/* The file's override as check reports it: a standard one's timing is
+ * the driver's to compute, so the file gives none to show. */
+nlohmann::ordered_json fileOverrideJson(const FileOverride &entry)
+{
+    nlohmann::ordered_json json = overrideJson(entry.record);
+    if (entry.record.timingStandard != StandardDetailed)
+        json.erase(JsonMember::kTiming);
+    return json;
+}
+
+std::string targetNames(const std::vector<OverrideTarget> &targets)
+{
+    std::string names;
+    for (const OverrideTarget &target : targets)
+        names += (names.empty() ? "" : ", ") + target.name;
+    return names;
+}
+
 } // namespace
 
 int CtlCommands::list(bool json)
@@ -288,9 +306,22 @@ bool CtlCommands::readBaseline(const std::string &path, std::vector<FileDisplay>
     return true;
 }
 
-bool CtlCommands::removeExtras(const OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts)
+bool CtlCommands::planBaseline(const std::string &path, const BaselineOptions &options, OverridePlan &plan)
 {
-    bool allTaken = true;
+    std::vector<FileDisplay> file;
+    if (!readBaseline(path, file))
+        return false;
+    std::string error;
+    if (!planOverrides(manager, file, targets(), options.matchNames, plan, error)) {
+        err << (path == kStandardStreamName ? "standard input" : path) << ": " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+void CtlCommands::removeExtras(const OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts,
+                               ImportTally &tally)
+{
     for (const DisplayPlan &display : plan.displays) {
         for (const ModeTimingRecord &extra : display.extra) {
             out << display.name << ": " << (dryRun ? "would remove " : "removing ") << describe(extra)
@@ -300,16 +331,21 @@ bool CtlCommands::removeExtras(const OverridePlan &plan, bool dryRun, std::vecto
                 out << "\n";
                 continue;
             }
-            const OverrideWrite write = manager.setOverrideOnDisplay(
-                display.index, removalRecord(extra.width, extra.height, extra.refreshRate));
-            out << ": " << (write == OverrideWrite::Written ? "removed" : writeText(write)) << "\n";
-            allTaken = allTaken && write == OverrideWrite::Written;
+            removeHeld(display.index, extra, tally);
         }
     }
-    return allTaken;
 }
 
-bool CtlCommands::addLacking(const OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts)
+void CtlCommands::removeHeld(int index, const ModeTimingRecord &held, ImportTally &tally)
+{
+    const OverrideWrite write = manager.setOverrideOnDisplay(index,
+                                                             removalRecord(held.width, held.height, held.refreshRate));
+    out << ": " << (write == OverrideWrite::Written ? "removed" : writeText(write)) << "\n";
+    ++(write == OverrideWrite::Written ? tally.written : tally.notDone);
+}
+
+void CtlCommands::addLacking(const OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts,
+                             ImportTally &tally)
 {
     // Each override once, in file order, with the displays that lack it.
     std::vector<FileOverride> entries;
@@ -319,100 +355,142 @@ bool CtlCommands::addLacking(const OverridePlan &plan, bool dryRun, std::vector<
                 entries.push_back(entry);
         }
     }
-    bool allTaken = true;
     for (const FileOverride &entry : entries) {
-        std::vector<int> lacking;
-        std::string lackingNames;
+        std::vector<OverrideTarget> adding;
+        std::vector<OverrideTarget> replacing;
         std::string noRoom;
         for (const DisplayPlan &display : plan.displays) {
-            if (!listsOverride(display.lacking, entry.record))
+            const auto differing = std::find_if(
+                display.differing.begin(), display.differing.end(),
+                [&](const DifferingOverride &shown) { return sameOverride(shown.wanted.record, entry.record); });
+            const bool replaces = differing != display.differing.end();
+            if (!replaces && !listsOverride(display.lacking, entry.record))
                 continue;
             // The room rule of the writes, applied to what the run has
             // planned so far, so that a dry run promises only what the
-            // import would try.
-            if (plannedCounts[std::size_t(display.index)] + 1 >= kMaxOverrides) {
+            // import would try. A replacement keeps the count, but the
+            // write asks for room all the same: on a full display the
+            // other override of the mode is removed first.
+            int32_t &planned = plannedCounts[std::size_t(display.index)];
+            const bool full = planned + 1 >= kMaxOverrides;
+            if (full && (!replaces || planned >= kMaxOverrides)) {
                 noRoom += (noRoom.empty() ? "" : ", ") + display.name;
+                ++tally.notDone;
                 continue;
             }
-            ++plannedCounts[std::size_t(display.index)];
-            lacking.push_back(display.index);
-            lackingNames += (lackingNames.empty() ? "" : ", ") + display.name;
+            if (replaces) {
+                replacing.push_back({display.index, display.name, full ? &differing->held : nullptr});
+                continue;
+            }
+            ++planned;
+            adding.push_back({display.index, display.name, nullptr});
         }
         const std::string skipped = noRoom.empty() ? "" : "; no room on " + noRoom;
-        if (lacking.empty() && noRoom.empty()) {
-            out << describe(entry.record) << ": present on "
-                << (selected < 0 && plan.displays.size() == manager.displayCount() ? std::string("every display")
-                                                                                   : "its displays")
-                << "\n";
+        if (adding.empty() && replacing.empty()) {
+            if (noRoom.empty())
+                out << describe(entry.record) << ": present on "
+                    << (wantedEverywhere(plan, entry) ? std::string("every display") : "its displays") << "\n";
+            else
+                out << describe(entry.record) << ": cannot be added" << skipped << "\n";
             continue;
         }
-        if (lacking.empty()) {
-            out << describe(entry.record) << ": cannot be added" << skipped << "\n";
-            allTaken = false;
-            continue;
-        }
-        out << describe(entry.record) << ": " << (dryRun ? "would add to " : "adding to ") << lackingNames << skipped
-            << "\n";
+        std::string doing;
+        if (!adding.empty())
+            doing = (dryRun ? "would add to " : "adding to ") + targetNames(adding);
+        if (!replacing.empty())
+            doing += (doing.empty() ? "" : "; ") + std::string(dryRun ? "would replace" : "replacing")
+                + " another override of the mode on " + targetNames(replacing);
+        out << describe(entry.record) << ": " << doing << skipped << "\n";
         if (dryRun)
             continue;
-        int written = 0;
-        for (int index : lacking) {
-            const OverrideWrite write = manager.setOverrideOnDisplay(index, entry.record);
-            written += write == OverrideWrite::Written;
-            out << shortDeviceName(manager.getDeviceName(index)) << ": " << writeText(write) << "\n";
-        }
-        if (written == 0) {
-            err << (entry.record.timingStandard == StandardDetailed ? kAddTimingFailedText : kAddModeFailedText)
-                << "\n";
-            allTaken = false;
-        }
+        adding.insert(adding.end(), replacing.begin(), replacing.end());
+        writeEntry(entry, adding, tally);
     }
-    return allTaken;
+}
+
+bool CtlCommands::wantedEverywhere(const OverridePlan &plan, const FileOverride &entry) const
+{
+    return selected < 0 && plan.displays.size() == manager.displayCount()
+        && std::all_of(plan.displays.begin(), plan.displays.end(),
+                       [&](const DisplayPlan &display) { return listsOverride(display.wanted, entry.record); });
+}
+
+void CtlCommands::writeEntry(const FileOverride &entry, const std::vector<OverrideTarget> &writes, ImportTally &tally)
+{
+    int written = 0;
+    for (const OverrideTarget &target : writes) {
+        if (target.removeFirst) {
+            out << target.name << ": removing " << describe(*target.removeFirst) << " first, for room";
+            removeHeld(target.index, *target.removeFirst, tally);
+        }
+        const OverrideWrite write = manager.setOverrideOnDisplay(target.index, entry.record);
+        written += write == OverrideWrite::Written;
+        ++(write == OverrideWrite::Written ? tally.written : tally.notDone);
+        out << target.name << ": " << writeText(write) << "\n";
+    }
+    if (written == 0)
+        err << (entry.record.timingStandard == StandardDetailed ? kAddTimingFailedText : kAddModeFailedText) << "\n";
 }
 
 int CtlCommands::importFrom(const std::string &path, const BaselineOptions &options)
 {
-    std::vector<FileDisplay> file;
-    if (!readBaseline(path, file))
+    OverridePlan plan;
+    if (!planBaseline(path, options, plan))
         return ExitBadFile;
-    const OverridePlan plan = planOverrides(manager, file, targets(), options.matchNames);
     std::vector<int32_t> plannedCounts;
     for (int i = 0; i < int(manager.displayCount()); ++i)
         plannedCounts.push_back(manager.overrideCount(i));
+    ImportTally tally;
     // Removals first: they make room for what the file adds.
-    bool allTaken = !options.exact || removeExtras(plan, options.dryRun, plannedCounts);
-    allTaken = addLacking(plan, options.dryRun, plannedCounts) && allTaken;
+    if (options.exact)
+        removeExtras(plan, options.dryRun, plannedCounts, tally);
+    addLacking(plan, options.dryRun, plannedCounts, tally);
     for (const std::string &name : plan.absent)
         err << name << ": in the file, but no display of that name here\n";
-    if (options.dryRun)
+    tally.notDone += int(plan.absent.size());
+    if (options.dryRun) {
         out << "Dry run: nothing written. Whether the driver accepts each override is known only when writing.\n";
-    return allTaken && plan.absent.empty() ? ExitSuccess : ExitCommandFailed;
+        // Nothing was written: 1 says that something could not be tried.
+        return tally.notDone == 0 ? ExitSuccess : ExitCommandFailed;
+    }
+    if (tally.notDone == 0)
+        return ExitSuccess;
+    return tally.written > 0 ? ExitPartlyDone : ExitCommandFailed;
 }
 
 int CtlCommands::check(const std::string &path, const BaselineOptions &options)
 {
-    std::vector<FileDisplay> file;
-    if (!readBaseline(path, file))
+    OverridePlan plan;
+    if (!planBaseline(path, options, plan))
         return ExitBadFile;
-    const OverridePlan plan = planOverrides(manager, file, targets(), options.matchNames);
     bool compliant = plan.absent.empty();
     nlohmann::ordered_json displays = nlohmann::ordered_json::array();
     for (const DisplayPlan &display : plan.displays) {
+        // A mode held with another timing: the file's override is missing,
+        // and with --exact the one held is extra.
         nlohmann::ordered_json missing = nlohmann::ordered_json::array();
         nlohmann::ordered_json extra = nlohmann::ordered_json::array();
+        std::string text;
         for (const FileOverride &entry : display.lacking) {
-            missing.push_back(overrideJson(entry.record));
-            if (!options.json)
-                out << display.name << ": missing " << describe(entry.record) << "\n";
+            missing.push_back(fileOverrideJson(entry));
+            text += display.name + ": missing " + describe(entry.record) + "\n";
+        }
+        for (const DifferingOverride &differing : display.differing) {
+            missing.push_back(fileOverrideJson(differing.wanted));
+            if (options.exact)
+                extra.push_back(overrideJson(differing.held));
+            text += display.name + ": " + describe(differing.wanted.record)
+                + " differs: " + overrideDifference(differing.held, differing.wanted.record) + "\n";
         }
         for (const ModeTimingRecord &record : options.exact ? display.extra : std::vector<ModeTimingRecord>()) {
             extra.push_back(overrideJson(record));
-            if (!options.json)
-                out << display.name << ": extra " << describe(record) << "\n";
+            text += display.name + ": extra " + describe(record) + "\n";
         }
         const bool matches = missing.empty() && extra.empty();
-        if (!options.json && matches)
-            out << display.name << ": holds what the file lists\n";
+        if (matches)
+            text += display.name + ": holds what the file lists\n";
+        if (!options.json)
+            out << text;
         compliant = compliant && matches;
         displays.push_back(
             {{JsonMember::kName, display.name}, {JsonMember::kMissing, missing}, {JsonMember::kExtra, extra}});

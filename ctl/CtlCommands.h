@@ -35,6 +35,21 @@ struct BaselineOptions {
     bool json = false;       /* check: the versioned JSON document */
 };
 
+/* What an import wrote and what it meant to write but did not (refused,
+ * no room, or no display of that name here), for its exit code. */
+struct ImportTally {
+    int written = 0;
+    int notDone = 0;
+};
+
+/* A display an override of the file goes to; on a full display the other
+ * override of the mode it holds is removed first. */
+struct OverrideTarget {
+    int index = 0;
+    std::string name;
+    const ModeTimingRecord *removeFirst = nullptr;
+};
+
 constexpr const char *kCheckFormat = "drellikctl-check";
 constexpr int kCheckVersion = 1;
 
@@ -79,8 +94,16 @@ private:
     bool operatorKeepsMode(const AnswerReader &readAnswer, const std::string &question);
     int applyResult(const struct ApplyResult &result, const std::string &display, const std::string &wanted);
     bool readBaseline(const std::string &path, std::vector<struct FileDisplay> &file);
-    bool removeExtras(const struct OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts);
-    bool addLacking(const struct OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts);
+    /* The file read and held against the displays; false, with the reason
+     * printed, when it is refused. */
+    bool planBaseline(const std::string &path, const BaselineOptions &options, struct OverridePlan &plan);
+    void removeExtras(const struct OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts,
+                      ImportTally &tally);
+    void removeHeld(int index, const ModeTimingRecord &held, ImportTally &tally);
+    void addLacking(const struct OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts,
+                    ImportTally &tally);
+    bool wantedEverywhere(const struct OverridePlan &plan, const struct FileOverride &entry) const;
+    void writeEntry(const struct FileOverride &entry, const std::vector<OverrideTarget> &writes, ImportTally &tally);
     int interrupted() const { return interruptStatus ? interruptStatus() : 0; }
 
     TarnixDisplayModeManager &manager;

@@ -264,17 +264,42 @@ bool readOverrideFile(const std::string &text, std::vector<FileDisplay> &display
     return true;
 }
 
+bool sameMode(const ModeTimingRecord &a, const ModeTimingRecord &b)
+{
+    return a.width == b.width && a.height == b.height && a.refreshRate == b.refreshRate;
+}
+
+std::string overrideDifference(const ModeTimingRecord &here, const ModeTimingRecord &file)
+{
+    if (!sameMode(here, file))
+        return modeText(here.width, here.height, here.refreshRate) + " here, "
+            + modeText(file.width, file.height, file.refreshRate) + " in the file";
+    if (here.timingStandard != file.timingStandard)
+        return timingStandardKey(here.timingStandard) + " here, " + timingStandardKey(file.timingStandard)
+            + " in the file";
+    if (file.timingStandard != StandardDetailed)
+        return std::string();
+    // The whole timing is the override's identity: two timings of one mode
+    // are two overrides, of which the driver keeps the last written.
+    const VideoTiming a = videoTimingOf(here.detailedTiming);
+    const VideoTiming b = videoTimingOf(file.detailedTiming);
+    std::string differences;
+    const auto differ = [&](const char *name, const std::string &held, const std::string &listed) {
+        differences += (differences.empty() ? "" : "; ") + std::string(name) + " " + held + " here, " + listed
+            + " in the file";
+    };
+    for (const VideoTimingField &field : kVideoTimingFields) {
+        if (a.*field.member != b.*field.member)
+            differ(field.name, std::to_string(a.*field.member), std::to_string(b.*field.member));
+    }
+    if (a.pixelClock != b.pixelClock)
+        differ(kPixelClockKHzName, std::to_string(a.pixelClock), std::to_string(b.pixelClock));
+    if (a.interlaced != b.interlaced)
+        differ(kInterlacedName, a.interlaced ? "true" : "false", b.interlaced ? "true" : "false");
+    return differences;
+}
+
 bool sameOverride(const ModeTimingRecord &listed, const ModeTimingRecord &wanted)
 {
-    if (listed.timingStandard != wanted.timingStandard || listed.width != wanted.width || listed.height != wanted.height
-        || listed.refreshRate != wanted.refreshRate)
-        return false;
-    if (wanted.timingStandard != StandardDetailed)
-        return true;
-    const DetailedTimingRecord &a = listed.detailedTiming;
-    const DetailedTimingRecord &b = wanted.detailedTiming;
-    return a.hTotal == b.hTotal && a.hDisplay == b.hDisplay && a.hSyncStart == b.hSyncStart
-        && a.hSyncWidth == b.hSyncWidth && a.vTotal == b.vTotal && a.vDisplay == b.vDisplay
-        && a.vSyncStart == b.vSyncStart && a.vSyncWidth == b.vSyncWidth && a.pixelClock == b.pixelClock
-        && (a.timingFlags & TimingFlagInterlaced) == (b.timingFlags & TimingFlagInterlaced);
+    return overrideDifference(listed, wanted).empty();
 }

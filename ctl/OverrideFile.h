@@ -48,7 +48,16 @@ bool readOverrideFile(const std::string &text, std::vector<FileOverride> &overri
 bool listsOverride(const std::vector<FileOverride> &overrides, const ModeTimingRecord &record);
 
 /* Whether a display's listed override is the same one: standard ones by
- * standard and mode, detailed ones by their timing. */
+ * standard and mode, detailed ones by their whole timing. */
 bool sameOverride(const ModeTimingRecord &listed, const ModeTimingRecord &wanted);
+
+/* Whether two overrides are of one mode, WxH@R: the driver holds one
+ * override per mode, so a second one replaces the first. */
+bool sameMode(const ModeTimingRecord &a, const ModeTimingRecord &b);
+
+/* How an override held here differs from the file's override of the same
+ * mode, member by member ("hTotal 4000 here, 3920 in the file; ..."), or
+ * by standard; empty when they are the same override. */
+std::string overrideDifference(const ModeTimingRecord &here, const ModeTimingRecord &file);
 
 #endif

@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 #include "OverridePlan.h"
 
+#include "ModeText.h"
 #include "TarnixDisplayModeManager.h"
 
 #include <algorithm>
@@ -32,6 +33,47 @@ std::vector<FileOverride> unionOf(const std::vector<FileDisplay> &file)
     return all;
 }
 
+/* False, naming both places, when the list holds two overrides of one
+ * mode for the display of that name. */
+bool oneOverridePerMode(const std::vector<FileOverride> &wanted, const std::string &name, const std::string &why,
+                        std::string &error)
+{
+    for (auto second = wanted.begin(); second != wanted.end(); ++second) {
+        const auto first = std::find_if(wanted.begin(), second, [&](const FileOverride &earlier) {
+            return sameMode(earlier.record, second->record);
+        });
+        if (first == second)
+            continue;
+        const ModeTimingRecord &mode = second->record;
+        error = second->place + ": asks " + name + " for a second override of "
+            + modeText(mode.width, mode.height, mode.refreshRate) + " (the first: " + first->place
+            + "); a display holds one override per mode" + why;
+        return false;
+    }
+    return true;
+}
+
+/* What the display holds of each wanted mode, by the mode: the driver
+ * keeps one override per mode. */
+void compareWithHeld(const TarnixDisplayModeManager &manager, DisplayPlan &display)
+{
+    const ModeTimingRecord *held = manager.overrideRecords(display.index);
+    const int count = manager.overrideCount(display.index);
+    for (const FileOverride &entry : display.wanted) {
+        const ModeTimingRecord *same = std::find_if(
+            held, held + count, [&](const ModeTimingRecord &record) { return sameMode(record, entry.record); });
+        if (same == held + count)
+            display.lacking.push_back(entry);
+        else if (!sameOverride(*same, entry.record))
+            display.differing.push_back({entry, *same});
+    }
+    for (int i = 0; i < count; ++i) {
+        if (std::none_of(display.wanted.begin(), display.wanted.end(),
+                         [&](const FileOverride &entry) { return sameMode(held[i], entry.record); }))
+            display.extra.push_back(held[i]);
+    }
+}
+
 } // namespace
 
 int32_t findDisplayNamedExactly(const TarnixDisplayModeManager &manager, const std::string &name)
@@ -53,36 +95,41 @@ std::string displayNames(const TarnixDisplayModeManager &manager)
     return names;
 }
 
-OverridePlan planOverrides(const TarnixDisplayModeManager &manager, const std::vector<FileDisplay> &file,
-                           const std::vector<int> &targets, bool matchNames)
+bool planOverrides(const TarnixDisplayModeManager &manager, const std::vector<FileDisplay> &file,
+                   const std::vector<int> &targets, bool matchNames, OverridePlan &plan, std::string &error)
 {
-    OverridePlan plan;
+    plan = OverridePlan();
+    for (const FileDisplay &shown : file) {
+        if (!oneOverridePerMode(shown.overrides, shown.name, "", error))
+            return false;
+    }
     const std::vector<FileOverride> all = unionOf(file);
     for (int index : targets) {
         DisplayPlan display;
         display.index = index;
         display.name = shortDeviceName(manager.getDeviceName(index));
         if (matchNames) {
-            const auto named = std::find_if(file.begin(), file.end(), [&](const FileDisplay &shown) {
-                return namesMatch(manager.getDeviceName(index), shown.name);
-            });
-            if (named == file.end())
+            bool named = false;
+            for (const FileDisplay &shown : file) {
+                if (!namesMatch(manager.getDeviceName(index), shown.name))
+                    continue;
+                named = true;
+                for (const FileOverride &entry : shown.overrides) {
+                    if (!listsOverride(display.wanted, entry.record))
+                        display.wanted.push_back(entry);
+                }
+            }
+            if (!named)
                 continue; // the file says nothing of this display
-            display.wanted = named->overrides;
         } else {
             display.wanted = all;
         }
-        const ModeTimingRecord *held = manager.overrideRecords(index);
-        const int count = manager.overrideCount(index);
-        for (const FileOverride &entry : display.wanted) {
-            if (std::none_of(held, held + count,
-                             [&](const ModeTimingRecord &record) { return sameOverride(record, entry.record); }))
-                display.lacking.push_back(entry);
-        }
-        for (int i = 0; i < count; ++i) {
-            if (!listsOverride(display.wanted, held[i]))
-                display.extra.push_back(held[i]);
-        }
+        if (!oneOverridePerMode(display.wanted, display.name,
+                                matchNames ? "" : "; without --match-names every display is given every display's "
+                                                  "overrides",
+                                error))
+            return false;
+        compareWithHeld(manager, display);
         plan.displays.push_back(display);
     }
     if (matchNames) {
@@ -91,5 +138,5 @@ OverridePlan planOverrides(const TarnixDisplayModeManager &manager, const std::v
                 plan.absent.push_back(shown.name);
         }
     }
-    return plan;
+    return true;
 }

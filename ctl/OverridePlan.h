@@ -23,12 +23,19 @@ int32_t findDisplayNamedExactly(const TarnixDisplayModeManager &manager, const s
 /* The names of all displays, for a refusal that lists them. */
 std::string displayNames(const TarnixDisplayModeManager &manager);
 
+/* A mode the display holds with another override than the file's. */
+struct DifferingOverride {
+    FileOverride wanted;
+    ModeTimingRecord held;
+};
+
 struct DisplayPlan {
     int index = 0; /* position in the manager's list */
     std::string name;
-    std::vector<FileOverride> wanted;    /* what the file asks of it */
-    std::vector<FileOverride> lacking;   /* wanted, not held */
-    std::vector<ModeTimingRecord> extra; /* held, not wanted */
+    std::vector<FileOverride> wanted;         /* what the file asks of it, one per mode */
+    std::vector<FileOverride> lacking;        /* wanted, its mode not held */
+    std::vector<DifferingOverride> differing; /* wanted, its mode held with another timing */
+    std::vector<ModeTimingRecord> extra;      /* held, its mode not wanted */
 };
 
 struct OverridePlan {
@@ -36,8 +43,11 @@ struct OverridePlan {
     std::vector<std::string> absent; /* file displays with no display of their name here */
 };
 
-/* The plan for the displays at targets (positions in the manager's list). */
-OverridePlan planOverrides(const TarnixDisplayModeManager &manager, const std::vector<FileDisplay> &file,
-                           const std::vector<int> &targets, bool matchNames);
+/* The plan for the displays at targets (positions in the manager's list).
+ * False, with the places named, when the file asks one display for two
+ * overrides of one mode: the driver holds one per mode, so no display
+ * could ever hold what such a file asks. */
+bool planOverrides(const TarnixDisplayModeManager &manager, const std::vector<FileDisplay> &file,
+                   const std::vector<int> &targets, bool matchNames, OverridePlan &plan, std::string &error);
 
 #endif

@@ -152,24 +152,45 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
     Timing timing;
     if (const int status = compute(request, timing))
         return status;
+    // One answer, for every output form, to whether the record holds it.
+    VideoTiming values;
+    std::string problem;
+    ModeTimingRecord record;
+    const bool held = detailedValues(timing, values, problem) && buildDetailedOverride(values, record);
     switch (output) {
     case TimingOutput::Json:
-        return printTimingJson(timing);
+        // The document's timing is the record's: one the record cannot
+        // hold has none to show.
+        if (!held) {
+            err << "No timing document: " << problem << "\n";
+            return ExitCommandFailed;
+        }
+        printTimingJson(record);
+        return ExitSuccess;
     case TimingOutput::Modeline:
         out << DisplayTiming::formatModeline(timing,
                                              std::to_string(request.mode.width) + "x"
                                                  + std::to_string(request.mode.height) + "_"
                                                  + std::to_string(request.mode.refreshRate) + "_" + request.standard)
             << "\n";
-        return ExitSuccess;
+        if (!held)
+            err << notHeldText(request, problem) << "\n";
+        break;
     case TimingOutput::Text:
+        printTimingText(request, timing, held ? std::string() : problem);
         break;
     }
-    printTimingText(request, timing);
-    return ExitSuccess;
+    return held ? ExitSuccess : ExitCommandFailed;
 }
 
-void TimingCommands::printTimingText(const TimingRequest &request, const Timing &timing)
+std::string TimingCommands::notHeldText(const TimingRequest &request, const std::string &problem)
+{
+    Standard standard = Standard::Cvt;
+    DisplayTiming::standardFromName(request.standard, standard);
+    return "Does not fit the driver's record: " + problem + smallerStandardHint(request, standard);
+}
+
+void TimingCommands::printTimingText(const TimingRequest &request, const Timing &timing, const std::string &problem)
 {
     const DisplayTiming::RecordFit fit = DisplayTiming::checkRecordFit(timing);
     // The rates the display will run at come from the clock the record
@@ -192,32 +213,22 @@ void TimingCommands::printTimingText(const TimingRequest &request, const Timing 
     out << "  Refresh rate: " << DisplayTiming::formatRateHz(DisplayTiming::refreshRateHz(rated))
         << ", line rate: " << lineRateText(DisplayTiming::lineRateKHz(rated))
         << (fit.fits ? " (from the record's clock)" : " (from the formula's clock)") << "\n";
-    Standard standard = Standard::Cvt;
-    DisplayTiming::standardFromName(request.standard, standard);
-    if (fit.fits)
+    if (problem.empty())
         out << "  Fits the driver's record.\n";
     else
-        out << "  Does not fit the driver's record: " << fit.message << smallerStandardHint(request, standard) << "\n";
+        out << "  " << notHeldText(request, problem) << "\n";
+    Standard standard = Standard::Cvt;
+    DisplayTiming::standardFromName(request.standard, standard);
     if (driverComputes(standard))
         out << "The driver computes its own timing for " << request.standard << "; this is what the standard gives.\n";
 }
 
-int TimingCommands::printTimingJson(const Timing &timing)
+void TimingCommands::printTimingJson(const ModeTimingRecord &record)
 {
-    // The document's timing is the record's: one the record cannot hold
-    // has none to show.
-    VideoTiming values;
-    std::string problem;
-    ModeTimingRecord record;
-    if (!detailedValues(timing, values, problem) || !buildDetailedOverride(values, record)) {
-        err << "No timing document: " << problem << "\n";
-        return ExitCommandFailed;
-    }
     const nlohmann::ordered_json document{{JsonMember::kFormat, kTimingFormat},
                                           {JsonMember::kVersion, kTimingVersion},
                                           {JsonMember::kTiming, timingObjectJson(record.detailedTiming)}};
     out << document.dump(2) << "\n";
-    return ExitSuccess;
 }
 
 int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)

@@ -14,6 +14,7 @@
 #include "CtlCommands.h"
 #include "ModeText.h"
 #include "VideoTiming.h"
+#include "VrelInterface.h"
 #include "timing/Timing.h"
 
 #include <iosfwd>
@@ -53,8 +54,10 @@ private:
     int compute(const TimingRequest &request, DisplayTiming::Timing &timing);
     int addComputed(CtlCommands &commands, const TimingRequest &request, const DisplayTiming::Timing &timing);
     void explainRefusal(const TimingRequest &request);
-    void printTimingText(const TimingRequest &request, const DisplayTiming::Timing &timing);
-    int printTimingJson(const DisplayTiming::Timing &timing);
+    /* problem: why the record cannot hold the timing; empty when it can. */
+    void printTimingText(const TimingRequest &request, const DisplayTiming::Timing &timing, const std::string &problem);
+    void printTimingJson(const ModeTimingRecord &record);
+    static std::string notHeldText(const TimingRequest &request, const std::string &problem);
 
     std::ostream &out;
     std::ostream &err;

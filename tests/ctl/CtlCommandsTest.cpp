@@ -364,8 +364,9 @@ TEST_F(CtlOnFake, ImportWritesOnlyWhatIsLackingByItsCodeOrTiming)
            "timing": {"hTotal": 800, "hDisplay": 640, "hSyncStart": 656, "hSyncWidth": 96, "vTotal": 525,
                       "vDisplay": 480, "vSyncStart": 490, "vSyncWidth": 2, "pixelClockKHz": 25180,
                       "interlaced": false}}]}]})";
-    EXPECT_EQ(commands.importFrom(path, BaselineOptions{}), ExitSuccess) << err.str();
-    // 800x600 GTF is lacking on DISPLAY1 only, and the full display is skipped.
+    // 800x600 GTF is lacking on DISPLAY1 only, and the full display is
+    // skipped: the import is done in part.
+    EXPECT_EQ(commands.importFrom(path, BaselineOptions{}), ExitPartlyDone) << err.str();
     const std::vector<ModeTimingRecord> records = written();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].timingStandard, StandardGtf);
@@ -428,7 +429,7 @@ TEST_F(CtlOnFake, ImportReadsStandardInputForADash)
 {
     std::istringstream input(overridesJson(gtfJson(1000)));
     commands.setStandardInput(input);
-    EXPECT_EQ(commands.importFrom("-", BaselineOptions{}), ExitSuccess) << err.str();
+    EXPECT_EQ(commands.importFrom("-", BaselineOptions{}), ExitPartlyDone) << err.str(); // no room on DISPLAY2
     ASSERT_EQ(written().size(), 1u);
     EXPECT_EQ(written()[0].width, 1000);
 }
@@ -525,6 +526,163 @@ TEST_F(CtlOnFake, ADisplayOptionWritesToThatDisplayOnly)
     EXPECT_FALSE(commands.selectDisplay("DISPLAY3"));
     EXPECT_EQ(err.str(), "No display named \"DISPLAY3\"; the displays are DISPLAY1, DISPLAY2.\n");
 }
+
+std::string namedJson(const std::string &name, const std::string &list)
+{
+    return R"({"name": ")" + name + R"(", "overrides": [)" + list + "]}";
+}
+
+std::string displaysJson(const std::string &displays)
+{
+    return R"({"format": "drellikctl-overrides", "version": 1, "displays": [)" + displays + "]}";
+}
+
+/* 1920x1080@60 two ways: the 148.5 MHz timing, and CVT's 173 MHz one. */
+std::string detailed1080pJson(bool byCvt)
+{
+    return byCvt ? R"({"width": 1920, "height": 1080, "refreshRate": 60, "standard": "detailed", "timing":
+                      {"hTotal": 2576, "hDisplay": 1920, "hSyncStart": 2048, "hSyncWidth": 200, "vTotal": 1120,
+                       "vDisplay": 1080, "vSyncStart": 1083, "vSyncWidth": 5, "pixelClockKHz": 173000,
+                       "interlaced": false}})"
+                 : R"({"width": 1920, "height": 1080, "refreshRate": 60, "standard": "detailed", "timing":
+                      {"hTotal": 2200, "hDisplay": 1920, "hSyncStart": 2008, "hSyncWidth": 44, "vTotal": 1125,
+                       "vDisplay": 1080, "vSyncStart": 1084, "vSyncWidth": 5, "pixelClockKHz": 148500,
+                       "interlaced": false}})";
+}
+
+struct TwoOfAModeCase {
+    const char *name;
+    std::string displays;
+    bool matchNames;
+    const char *refusal; /* after the path; empty: the file is taken */
+};
+
+class CtlTwoOverridesOfAMode : public CtlOnFake, public testing::WithParamInterface<TwoOfAModeCase> {};
+
+/* The driver holds one override per mode: a file that asks one display for
+ * two could never be held, and importing it would write one over the other
+ * on every run. */
+TEST_P(CtlTwoOverridesOfAMode, IsRefusedBeforeAnythingIsWritten)
+{
+    const TwoOfAModeCase &c = GetParam();
+    const std::string path = writeFile("ctl-two-of-a-mode.json", displaysJson(c.displays));
+    BaselineOptions options;
+    options.matchNames = c.matchNames;
+    options.exact = true;
+    const int imported = commands.importFrom(path, options);
+    const int checked = commands.check(path, options);
+    if (std::string(c.refusal).empty()) {
+        EXPECT_NE(imported, ExitBadFile) << err.str();
+        EXPECT_EQ(checked, ExitSuccess) << out.str() << err.str();
+        return;
+    }
+    EXPECT_EQ(imported, ExitBadFile);
+    EXPECT_EQ(checked, ExitBadFile);
+    EXPECT_EQ(fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
+    EXPECT_EQ(out.str(), "");
+    const std::string line = path + ": " + c.refusal + "\n";
+    EXPECT_EQ(err.str(), line + line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CtlTwoOverridesOfAMode,
+    testing::Values(
+        TwoOfAModeCase{"TwoTimingsOnOneDisplay",
+                       namedJson("DISPLAY1", detailed1080pJson(false) + "," + detailed1080pJson(true)), true,
+                       "/displays/0/overrides/1: asks DISPLAY1 for a second override of 1920x1080@60 (the first: "
+                       "/displays/0/overrides/0); a display holds one override per mode"},
+        TwoOfAModeCase{"TwoStandardsOfOneMode",
+                       namedJson("DISPLAY1",
+                                 gtfJson(1000) + R"(, {"width": 1000, "height": 600, "refreshRate": 60,
+                                                      "standard": "cvt"})"),
+                       true,
+                       "/displays/0/overrides/1: asks DISPLAY1 for a second override of 1000x600@60 (the first: "
+                       "/displays/0/overrides/0); a display holds one override per mode"},
+        TwoOfAModeCase{"TwoDisplaysEveryDisplayIsGiven",
+                       namedJson("DISPLAY1", detailed1080pJson(false)) + ","
+                           + namedJson("DISPLAY2", detailed1080pJson(true)),
+                       false,
+                       "/displays/1/overrides/0: asks DISPLAY1 for a second override of 1920x1080@60 (the first: "
+                       "/displays/0/overrides/0); a display holds one override per mode; without --match-names "
+                       "every display is given every display's overrides"},
+        TwoOfAModeCase{"TwoFileDisplaysOfOneName",
+                       namedJson("DISPLAY1", detailed1080pJson(false)) + ","
+                           + namedJson("display1", detailed1080pJson(true)),
+                       true,
+                       "/displays/1/overrides/0: asks DISPLAY1 for a second override of 1920x1080@60 (the first: "
+                       "/displays/0/overrides/0); a display holds one override per mode"},
+        // Each display its own: the same file is one a machine can hold.
+        TwoOfAModeCase{"TwoDisplaysNamesMatched",
+                       namedJson("DISPLAY1", detailed1080pJson(false)) + ","
+                           + namedJson("DISPLAY2", detailed1080pJson(true)),
+                       true, ""}),
+    [](const testing::TestParamInfo<TwoOfAModeCase> &info) { return std::string(info.param.name); });
+
+/* The full display holds 800x600@60 by GTF; the file asks for it by CVT.
+ * The write of a replacement asks for room like an addition, so the one
+ * held goes first. */
+TEST_F(CtlOnFake, AReplacementOnAFullDisplayRemovesTheOneHeldFirst)
+{
+    const std::string path = writeFile(
+        "ctl-replace.json",
+        displaysJson(namedJson("DISPLAY2", R"({"width": 800, "height": 600, "refreshRate": 60, "standard": "cvt"})")));
+    BaselineOptions options;
+    options.matchNames = true;
+    EXPECT_EQ(commands.importFrom(path, options), ExitSuccess) << out.str() << err.str();
+    const std::vector<ModeTimingRecord> records = written();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].timingStandard, StandardRemove);
+    EXPECT_EQ(records[1].timingStandard, StandardCvt);
+    EXPECT_EQ(out.str(), "800x600@60 cvt: replacing another override of the mode on DISPLAY2\n"
+                         "DISPLAY2: removing 800x600@60 gtf first, for room: removed\nDISPLAY2: written\n");
+    out.str("");
+    EXPECT_EQ(commands.check(path, options), ExitSuccess) << out.str();
+}
+
+struct ImportExitCase {
+    const char *name;
+    std::string displays;
+    bool matchNames;
+    bool dryRun;
+    std::vector<int32_t> driverResults; /* of the writes, in order; none: the fake's own */
+    int exitCode;
+};
+
+class CtlImportExitCode : public CtlOnFake, public testing::WithParamInterface<ImportExitCase> {};
+
+/* The second display is full: it has no room for what the file adds. */
+TEST_P(CtlImportExitCode, SaysWhetherAllPartOrNoneWasWritten)
+{
+    const ImportExitCase &c = GetParam();
+    const std::string path = writeFile("ctl-import-exit.json", displaysJson(c.displays));
+    if (!c.driverResults.empty())
+        fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", c.driverResults);
+    BaselineOptions options;
+    options.matchNames = c.matchNames;
+    options.dryRun = c.dryRun;
+    EXPECT_EQ(commands.importFrom(path, options), c.exitCode) << out.str() << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Imports, CtlImportExitCode,
+    testing::Values(
+        ImportExitCase{"AllWritten", namedJson("DISPLAY1", gtfJson(1000) + "," + gtfJson(1001)), true, false, {},
+                       ExitSuccess},
+        ImportExitCase{"NothingLacking", namedJson("DISPLAY2", gtfJson(800)), true, false, {}, ExitSuccess},
+        ImportExitCase{"NoRoomOnOneDisplay", namedJson("DISPLAY9", gtfJson(1000)), false, false, {}, ExitPartlyDone},
+        ImportExitCase{"OneOfTwoRefused", namedJson("DISPLAY1", gtfJson(1000) + "," + gtfJson(1001)), true, false,
+                       {0, -3}, ExitPartlyDone},
+        ImportExitCase{"DisplayAbsentHere",
+                       namedJson("DISPLAY1", gtfJson(1000)) + "," + namedJson("DISPLAY7", gtfJson(1001)), true, false,
+                       {}, ExitPartlyDone},
+        ImportExitCase{"RefusedEverywhere", namedJson("DISPLAY1", gtfJson(1000)), true, false, {-3},
+                       ExitCommandFailed},
+        ImportExitCase{"OnlyAnAbsentDisplay", namedJson("DISPLAY7", gtfJson(1001)), true, false, {},
+                       ExitCommandFailed},
+        // A dry run writes nothing: 1 when something could not be tried.
+        ImportExitCase{"DryRunAllPossible", namedJson("DISPLAY1", gtfJson(1000)), true, true, {}, ExitSuccess},
+        ImportExitCase{"DryRunNoRoom", namedJson("DISPLAY9", gtfJson(1000)), false, true, {}, ExitCommandFailed}),
+    [](const testing::TestParamInfo<ImportExitCase> &info) { return std::string(info.param.name); });
 
 /* 3840x2160@60 by CVT reduced blanking v2, as edid-decode --cvt
  * w=3840,h=2160,fps=60,rb=2 gives it, the clock in the record's steps. */
@@ -774,7 +932,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "  Fits the driver's record.\n",
                    ""},
         // GTF, not CVT: a Windows build without libxcvt has no CVT timings.
-        TimingText{"BeyondTheRecord", request(3840, 2160, 60, "gtf"), ExitSuccess,
+        TimingText{"BeyondTheRecord", request(3840, 2160, 60, "gtf"), ExitCommandFailed,
                    "3840x2160@60 by gtf\n"
                    "  Horizontal: 3840 displayed, sync start 4152, sync width 424 pixels, total 5312, sync polarity "
                    "negative\n"
@@ -793,5 +951,42 @@ INSTANTIATE_TEST_SUITE_P(
         TimingText{"NotInDmt", request(1920, 1080, 61, "dmt"), ExitUsage, "",
                    "1920x1080@61 by dmt: DMT defines no 1920x1080 at 61 Hz\n"}),
     [](const testing::TestParamInfo<TimingText> &info) { return std::string(info.param.name); });
+
+struct TimingFormCase {
+    const char *name;
+    TimingRequest request;
+    int exitCode;
+};
+
+class CtlTimingExitCode : public testing::TestWithParam<std::tuple<TimingFormCase, TimingOutput>> {};
+
+/* Whether the record holds the timing is one answer, whatever the form. */
+TEST_P(CtlTimingExitCode, IsTheSameInEveryOutputForm)
+{
+    const TimingFormCase &c = std::get<0>(GetParam());
+    std::ostringstream out;
+    std::ostringstream err;
+    TimingCommands timing(out, err);
+    EXPECT_EQ(timing.timing(c.request, std::get<1>(GetParam())), c.exitCode) << out.str() << err.str();
+    if (c.exitCode != ExitSuccess) {
+        EXPECT_NE((out.str() + err.str()).find("the driver's record holds at most"), std::string::npos)
+            << out.str() << err.str();
+    }
+}
+
+std::string timingFormCaseName(const testing::TestParamInfo<std::tuple<TimingFormCase, TimingOutput>> &info)
+{
+    const char *const forms[] = {"Text", "Json", "Modeline"};
+    return std::string(std::get<0>(info.param).name) + forms[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CtlTimingExitCode,
+    testing::Combine(testing::Values(TimingFormCase{"Fits", request(3840, 2160, 60, "cvt-rb2"), ExitSuccess},
+                                     TimingFormCase{"ClockBeyond", request(3840, 2160, 60, "gtf"), ExitCommandFailed},
+                                     TimingFormCase{"ReducedClockBeyond", request(3840, 2160, 120, "cvt-rb2"),
+                                                    ExitCommandFailed}),
+                     testing::Values(TimingOutput::Text, TimingOutput::Modeline, TimingOutput::Json)),
+    timingFormCaseName);
 
 } // namespace

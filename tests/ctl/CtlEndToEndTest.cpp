@@ -372,11 +372,11 @@ TEST_F(CtlEndToEnd, ExportedOverridesImportOntoAnotherMachine)
         << dryRun.out;
     EXPECT_EQ(shown(), secondBefore);
 
+    // A second display's monitor refuses the 1080p timing here as there:
+    // the import is done in part. The DMT override goes to every display,
+    // so both machines now agree.
     const CtlResult imported = ctl({"import", file});
-    EXPECT_EQ(imported.exitCode, 0) << imported.out << imported.err;
-    // A second display's monitor refuses the 1080p timing here as there,
-    // and the DMT override goes to every display, so both machines now
-    // agree.
+    EXPECT_EQ(imported.exitCode, kMachine.displays.size() > 1 ? 16 : 0) << imported.out << imported.err;
     EXPECT_EQ(overridesOf()["DISPLAY1"], first["DISPLAY1"]);
 
     const CtlResult again = ctl({"import", file, "--dry-run"});
