@@ -13,14 +13,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <ostream>
-#include <sstream>
 
 namespace {
 
@@ -270,10 +265,8 @@ int CtlCommands::exportTo(const std::string &path)
         + std::to_string(manager.displayCount()) + " displays to ";
     if (path == kStandardStreamName) {
         out << text << std::flush;
-        if (!out) {
-            err << "standard output: cannot be written\n";
+        if (!out)
             return ExitBadFile;
-        }
         err << summary << "standard output\n";
         return ExitSuccess;
     }
@@ -288,19 +281,15 @@ int CtlCommands::exportTo(const std::string &path)
 
 bool CtlCommands::readBaseline(const std::string &path, std::vector<FileDisplay> &file)
 {
-    std::stringstream read;
-    if (path == kStandardStreamName) {
-        read << in->rdbuf();
-    } else {
-        std::ifstream stream(path, std::ios::binary);
-        if (!stream || !(read << stream.rdbuf()) || stream.bad()) {
-            err << path << ": cannot be read: " << std::strerror(errno) << "\n";
-            return false;
-        }
+    std::string text;
+    std::string message;
+    if (!readInputText(path, readStandardInput, text, message)) {
+        err << message << "\n";
+        return false;
     }
     std::string error;
-    if (!readOverrideFile(read.str(), file, error)) {
-        err << (path == kStandardStreamName ? "standard input" : path) << ": " << error << "\n";
+    if (!readOverrideFile(text, file, error)) {
+        err << inputName(path) << ": " << error << "\n";
         return false;
     }
     return true;

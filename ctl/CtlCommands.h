@@ -10,6 +10,7 @@
 #define DRELLIK_CTL_CTLCOMMANDS_H
 
 #include "ConsolePlatform.h"
+#include "InputText.h"
 #include "ModeText.h"
 #include "TarnixDisplayModeManager.h"
 
@@ -23,9 +24,6 @@ using AnswerReader = std::function<ConsolePlatform::LineWait(std::string &line)>
 
 /* The exit status an interrupt calls for (128 + its number), 0 for none. */
 using InterruptStatus = std::function<int()>;
-
-/* "-" names standard input or output instead of a file. */
-constexpr const char *kStandardStreamName = "-";
 
 /* How a baseline file is held against the displays. */
 struct BaselineOptions {
@@ -76,7 +74,9 @@ public:
     /* Without a reader the mode is kept without asking (--yes), unless an
      * interrupt came. timeoutSeconds is what the question tells. */
     int apply(const std::string &displayName, const ModeText &mode, const AnswerReader &readAnswer, int timeoutSeconds);
-    /* Standard output for "-"; otherwise replaced in one step. */
+    /* Standard output for "-", whose failure the caller reports with the
+     * system's reason; otherwise the file is replaced in one step, a
+     * link's target so, and a device or pipe written in place. */
     int exportTo(const std::string &path);
     /* Adds what the displays lack (and with exact removes what the file
      * does not list). Standard input for "-". */
@@ -84,8 +84,8 @@ public:
     /* Whether the displays hold what the file lists: ExitSuccess or
      * ExitNotCompliant, for detection scripts. */
     int check(const std::string &path, const BaselineOptions &options);
-    /* Reads the import text from this stream instead of standard input. */
-    void setStandardInput(std::istream &input) { in = &input; }
+    /* Reads the import text so instead of from standard input. */
+    void setStandardInput(StandardInputReader reader) { readStandardInput = std::move(reader); }
 
 private:
     std::vector<int> targets() const;
@@ -109,7 +109,7 @@ private:
     TarnixDisplayModeManager &manager;
     std::ostream &out;
     std::ostream &err;
-    std::istream *in = &std::cin;
+    StandardInputReader readStandardInput = FilePlatform::readStandardInput;
     InterruptStatus interruptStatus;
     int32_t selected = -1; /* --display; -1: every display */
 };

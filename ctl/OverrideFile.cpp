@@ -244,6 +244,11 @@ bool readOverrideFile(const std::string &text, std::vector<FileDisplay> &display
         const Json *name = reader.member(display, place, JsonMember::kName, Json::value_t::string);
         if (!name)
             return false;
+        if (name->get_ref<const std::string &>().size() > kMaxDeviceNameLength)
+            return reader.fail(place / JsonMember::kName,
+                               "is longer than " + std::to_string(kMaxDeviceNameLength)
+                                   + " bytes, the most a device name in the driver's records holds"),
+                   false;
         const Json *overrides = reader.member(display, place, JsonMember::kOverrides, Json::value_t::array);
         if (!overrides)
             return false;

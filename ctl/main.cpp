@@ -4,11 +4,13 @@
  * the same manager, start-up checks and command rules as the dialog, for
  * operators who deploy the same modes to many workstations by script.
  */
+#include "CheckedOutput.h"
 #include "ConsolePlatform.h"
 #include "CtlCommands.h"
 #include "DisplayLock.h"
 #include "ExitCodes.h"
 #include "InputRanges.h"
+#include "InputText.h"
 #include "ModeText.h"
 #include "OverrideCommands.h"
 #include "OverrideTiming.h"
@@ -94,19 +96,16 @@ void addStandardOptions(CLI::App &command, TimingRequest &request)
                      "cvt-rb2 only: the clock for the rate x 1000/1001 (59.94 Hz for 60)");
 }
 
-/* The words after add-modeline as one line, or standard input for "-". */
-std::string modelineText(const std::vector<std::string> &words)
+/* The words after add-modeline as one line, or standard input for "-";
+ * false with the message when standard input gives no text. */
+bool modelineText(const std::vector<std::string> &words, std::string &text, std::string &message)
 {
-    if (words.size() == 1 && words[0] == kStandardStreamName) {
-        std::string text;
-        for (std::string line; std::getline(std::cin, line);)
-            text += line + "\n";
-        return text;
-    }
-    std::string text;
+    if (words.size() == 1 && words[0] == kStandardStreamName)
+        return readInputText(kStandardStreamName, FilePlatform::readStandardInput, text, message);
+    text.clear();
     for (const std::string &word : words)
         text += (text.empty() ? "" : " ") + word;
-    return text;
+    return true;
 }
 
 int refuseLock(const DisplayLock &lock, DisplayLock::Result result)
@@ -115,9 +114,7 @@ int refuseLock(const DisplayLock &lock, DisplayLock::Result result)
     return ExitBusy;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int runCommand(int argc, char **argv)
 {
     CLI::App app("Mode timing overrides of workstation displays, from the command line.", "drellikctl");
     app.set_version_flag("--version", std::string("drellikctl ") + DRELLIK_VERSION);
@@ -233,6 +230,14 @@ int main(int argc, char **argv)
         std::cerr << "add-modeline: the modeline is missing (its words, or - for standard input)\n";
         return ExitUsage;
     }
+    // Read before the lock is taken: an operator typing the line holds
+    // up nobody.
+    std::string modeline;
+    std::string inputMessage;
+    if (*addModeline && !modelineText(modelineWords, modeline, inputMessage)) {
+        std::cerr << inputMessage << "\n";
+        return ExitBadFile;
+    }
 
     // A calculator: neither the lock nor the driver is needed.
     if (*timingCommand) {
@@ -274,7 +279,7 @@ int main(int argc, char **argv)
     if (*addDetailed)
         return commands.addDetailed(timing);
     if (*addModeline)
-        return timingCommands.addModeline(commands, modelineText(modelineWords));
+        return timingCommands.addModeline(commands, modeline);
     if (*remove)
         return commands.remove(modeOf(mode));
     if (*apply) {
@@ -298,4 +303,17 @@ int main(int argc, char **argv)
     if (modelines)
         return timingCommands.listModelines(manager);
     return commands.list(json);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Every command's output, the early ones' (timing, --help) too, is
+    // checked once it is flushed.
+    CheckedOutput output(stdout);
+    std::streambuf *const standard = std::cout.rdbuf(&output);
+    const int status = runCommand(argc, argv);
+    std::cout.rdbuf(standard);
+    return exitStatusWithOutput(output, status, std::cerr);
 }

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "FilePlatform.h"
 
+#include "BoundedRead.h"
+
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -13,18 +18,26 @@ namespace FilePlatform {
 
 namespace {
 
-bool writeAll(int fd, const std::string &contents)
+/* The links a path may pass through before it counts as a loop, as the
+ * system counts them. */
+constexpr int kMaxLinkHops = 40;
+
+/* 0, or the reason the write stopped. */
+int writeAll(int fd, const std::string &contents)
 {
     std::size_t done = 0;
     while (done < contents.size()) {
         const ssize_t wrote = ::write(fd, contents.data() + done, contents.size() - done);
         if (wrote < 0 && errno == EINTR)
             continue;
-        if (wrote <= 0)
-            return false;
+        if (wrote < 0)
+            return errno;
+        // A write that takes nothing would be tried for ever.
+        if (wrote == 0)
+            return EIO;
         done += std::size_t(wrote);
     }
-    return true;
+    return 0;
 }
 
 std::string directoryOf(const std::string &path)
@@ -33,6 +46,31 @@ std::string directoryOf(const std::string &path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+/* The name a write through path reaches: the end of its chain of links,
+ * which need not exist yet. False with the reason when the chain loops
+ * or a link cannot be read. */
+bool followLinks(const std::string &path, std::string &target, int &failure)
+{
+    std::string at = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            target = at;
+            return true;
+        }
+        std::vector<char> link(std::size_t(std::max<off_t>(info.st_size, PATH_MAX)) + 1);
+        const ssize_t length = ::readlink(at.c_str(), link.data(), link.size());
+        if (length < 0) {
+            failure = errno;
+            return false;
+        }
+        const std::string next(link.data(), std::size_t(length));
+        at = next.front() == '/' ? next : directoryOf(at) + "/" + next;
+    }
+    failure = ELOOP;
+    return false;
 }
 
 /* The new name must itself survive a power cut. */
@@ -54,9 +92,7 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-} // namespace
-
-bool writeFileReplacing(const std::string &path, const std::string &contents, std::string &error)
+bool replaceFile(const std::string &path, const std::string &contents, std::string &error)
 {
     std::vector<char> temporary(path.begin(), path.end());
     const std::string suffix = ".XXXXXX";
@@ -69,16 +105,91 @@ bool writeFileReplacing(const std::string &path, const std::string &contents, st
     }
     struct stat existing {};
     const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
-    const bool written = writeAll(fd, contents) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.data(), path.c_str()) != 0) {
-        error = std::strerror(!written ? writeError : errno);
+    int failure = writeAll(fd, contents);
+    if (failure == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0))
+        failure = errno;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temporary.data(), path.c_str()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        error = std::strerror(failure);
         ::unlink(temporary.data());
         return false;
     }
     syncDirectory(path);
     return true;
+}
+
+/* A device or a pipe: the text goes to whatever is behind it, which keeps
+ * no earlier text to protect and may have no disk to sync. */
+bool writeInPlace(const std::string &path, const std::string &contents, std::string &error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    int failure = writeAll(fd, contents);
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0) {
+        error = std::strerror(failure);
+        return false;
+    }
+    return true;
+}
+
+ReadResult readDescriptor(int fd, std::size_t limit)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) > limit)
+        return tooLarge();
+    return readBounded(limit, [fd](char *buffer, std::size_t size, std::string &error) -> int64_t {
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, size);
+            if (got >= 0)
+                return got;
+            if (errno != EINTR) {
+                error = std::strerror(errno);
+                return -1;
+            }
+        }
+    });
+}
+
+} // namespace
+
+bool writeFileReplacing(const std::string &path, const std::string &contents, std::string &error)
+{
+    std::string target;
+    int failure = 0;
+    if (!followLinks(path, target, failure)) {
+        error = std::strerror(failure);
+        return false;
+    }
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return writeInPlace(target, contents, error);
+    return replaceFile(target, contents, error);
+}
+
+ReadResult readFile(const std::string &path, std::size_t limit)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        ReadResult failed;
+        failed.error = std::strerror(errno);
+        return failed;
+    }
+    ReadResult result = readDescriptor(fd, limit);
+    ::close(fd);
+    return result;
+}
+
+ReadResult readStandardInput(std::size_t limit)
+{
+    return readDescriptor(STDIN_FILENO, limit);
 }
 
 } // namespace FilePlatform

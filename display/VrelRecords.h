@@ -15,7 +15,12 @@
 #include "VideoTiming.h"
 #include "VrelInterface.h"
 
+#include <cstddef>
 #include <cstdint>
+
+/* The longest device name the driver's adapter record holds, its text's
+ * end not counted: a longer name is no display's. */
+constexpr std::size_t kMaxDeviceNameLength = sizeof(AdapterRecord::deviceName) - 1;
 
 /* A record with nothing set but the size of its detailed part, as every
  * record handed to the driver or filled by it must be. */

@@ -272,6 +272,9 @@ ModelineResult parseModeline(const std::string &text)
     ModelineResult result;
     if (next < tokens.size() && (tokens[next].quoted || !isNumberText(tokens[next].text)))
         result.name = tokens[next++].text;
+    if (result.name.size() > kMaxModelineNameLength)
+        return refusal("the mode name is longer than " + std::to_string(kMaxModelineNameLength)
+                       + " bytes, the most a modeline's name may have");
 
     if (tokens.size() - next < std::size_t(kFieldCount)) {
         const int missing = int(tokens.size() - next);

@@ -15,10 +15,15 @@
 
 #include "Timing.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace DisplayTiming {
+
+/* The longest mode name read. The driver's record keeps no name; this
+ * only bounds what a pasted line may carry. */
+constexpr std::size_t kMaxModelineNameLength = 255;
 
 struct ModelineResult {
     bool ok = false;

@@ -797,7 +797,7 @@ void CommandsTest::noLockHeldWhileABoxIsOpen()
     runCommand(scene, command);
 
     QVERIFY(!takenByAnother.isEmpty());
-    QCOMPARE(takenByAnother, QList<bool>(takenByAnother.size(), true));
+    QVERIFY(!takenByAnother.contains(false));
 }
 
 void CommandsTest::roomRuleCountsWhatTheDriverHoldsNow_data()

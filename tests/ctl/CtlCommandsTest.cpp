@@ -8,6 +8,7 @@
 #include "ExitCodes.h"
 #include "FakeDisplayLibrary.h"
 #include "OverrideCommands.h"
+#include "OverrideFile.h"
 #include "StartupChecks.h"
 #include "TimingCommands.h"
 #include "VrelRecords.h"
@@ -15,9 +16,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
+
+#ifndef _WIN32
+#include "DeviceNode.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -427,8 +441,9 @@ TEST_F(CtlOnFake, DryRunAppliesTheRoomRuleToWhatItPlans)
 
 TEST_F(CtlOnFake, ImportReadsStandardInputForADash)
 {
-    std::istringstream input(overridesJson(gtfJson(1000)));
-    commands.setStandardInput(input);
+    commands.setStandardInput([](std::size_t) {
+        return FilePlatform::ReadResult{FilePlatform::ReadOutcome::Read, overridesJson(gtfJson(1000)), ""};
+    });
     EXPECT_EQ(commands.importFrom("-", BaselineOptions{}), ExitPartlyDone) << err.str(); // no room on DISPLAY2
     ASSERT_EQ(written().size(), 1u);
     EXPECT_EQ(written()[0].width, 1000);
@@ -472,6 +487,182 @@ INSTANTIATE_TEST_SUITE_P(Paths, CtlUnwritableExport,
                          [](const testing::TestParamInfo<UnwritableCase> &info) {
                              return std::string(info.param.name);
                          });
+
+#ifndef _WIN32
+struct UnreadableCase {
+    const char *name;
+    const char *path; /* under the test's temporary folder */
+    int reason;       /* the system's error number */
+};
+
+class CtlUnreadableBaseline : public CtlOnFake, public testing::WithParamInterface<UnreadableCase> {};
+
+/* The reason is the failing call's own, for import and check alike. */
+TEST_P(CtlUnreadableBaseline, SaysTheSystemsReasonAndWritesNothing)
+{
+    const std::string path = testing::TempDir() + GetParam().path;
+    EXPECT_EQ(commands.importFrom(path, BaselineOptions{}), ExitBadFile);
+    EXPECT_EQ(commands.check(path, BaselineOptions{}), ExitBadFile);
+    const std::string line = path + ": cannot be read: " + std::strerror(GetParam().reason) + "\n";
+    EXPECT_EQ(err.str(), line + line);
+    EXPECT_EQ(fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CtlUnreadableBaseline,
+                         testing::Values(UnreadableCase{"Missing", "no-such-file.json", ENOENT},
+                                         UnreadableCase{"Folder", ".", EISDIR}),
+                         [](const testing::TestParamInfo<UnreadableCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+/* A folder of the test's own, removed with what is in it. */
+class PrivateFolder {
+public:
+    PrivateFolder()
+    {
+        std::string pattern = testing::TempDir() + "ctl-export-XXXXXX";
+        if (::mkdtemp(&pattern[0]))
+            path = pattern;
+    }
+    ~PrivateFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    std::set<std::string> names() const
+    {
+        std::set<std::string> found;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(path))
+            found.insert(entry.path().lexically_relative(path).string());
+        return found;
+    }
+    std::string path;
+};
+
+std::string fileText(const std::string &path)
+{
+    std::ifstream read(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
+}
+
+/* What a non-blocking read end holds once its writer has closed it. */
+std::string drained(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(got));
+    return text;
+}
+
+/* What export is pointed at, made in a private folder. */
+struct ExportTargetCase {
+    const char *name;
+    void (*make)(const std::string &folder);
+    const char *given;   /* the name export is given */
+    const char *written; /* the file that holds the text afterwards; nullptr: the FIFO's reader, or none */
+    bool needsRoot;
+};
+
+class CtlExportTarget : public CtlOnFake, public testing::WithParamInterface<ExportTargetCase> {};
+
+/* The name export is given keeps what it is (the same node, the same kind);
+ * the text reaches what is behind it, and nothing else is left behind. */
+TEST_P(CtlExportTarget, WritesWhatIsBehindTheNameAndLeavesTheNameAsItWas)
+{
+    const ExportTargetCase &c = GetParam();
+    if (c.needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    PrivateFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    c.make(folder.path);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::string path = folder.path + "/" + c.given;
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    // The reader is there before the writer opens, and reads after it ends.
+    struct stat behind {};
+    const int reader = ::stat(path.c_str(), &behind) == 0 && S_ISFIFO(behind.st_mode)
+        ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+        : -1;
+    std::set<std::string> expectedNames = folder.names();
+    if (c.written)
+        expectedNames.insert(c.written);
+
+    EXPECT_EQ(commands.exportTo(path), ExitSuccess) << err.str();
+    const std::string text = overrideFileJson(manager).dump(2) + "\n";
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    if (reader >= 0) {
+        EXPECT_EQ(drained(reader), text);
+        ::close(reader);
+    }
+    if (c.written) {
+        EXPECT_EQ(fileText(folder.path + "/" + c.written), text);
+    }
+    EXPECT_EQ(folder.names(), expectedNames);
+}
+
+void makeNullDevice(const std::string &folder)
+{
+    if (!makeDeviceNode(folder + "/null", 1, 3))
+        GTEST_SKIP() << "no device node can be made in " << folder;
+}
+
+void makeFifo(const std::string &folder)
+{
+    ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0) << std::strerror(errno);
+}
+
+void makeLinkToFile(const std::string &folder)
+{
+    std::ofstream(folder + "/earlier.json") << "{\"an earlier export\": true}\n";
+    ASSERT_EQ(::symlink("earlier.json", (folder + "/link.json").c_str()), 0);
+}
+
+/* A relative link is read from its own folder, at every step. */
+void makeChainOfLinks(const std::string &folder)
+{
+    std::filesystem::create_directory(folder + "/kept");
+    std::ofstream(folder + "/kept/earlier.json") << "{}\n";
+    ASSERT_EQ(::symlink("../kept/earlier.json", (folder + "/kept/inner.json").c_str()), 0);
+    ASSERT_EQ(::symlink("kept/inner.json", (folder + "/outer.json").c_str()), 0);
+}
+
+void makeLinkToNothingYet(const std::string &folder)
+{
+    ASSERT_EQ(::symlink("new.json", (folder + "/link.json").c_str()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, CtlExportTarget,
+    testing::Values(ExportTargetCase{"NullDevice", makeNullDevice, "null", nullptr, true},
+                    ExportTargetCase{"Fifo", makeFifo, "pipe", nullptr, false},
+                    ExportTargetCase{"LinkToAFile", makeLinkToFile, "link.json", "earlier.json", false},
+                    ExportTargetCase{"ChainOfLinks", makeChainOfLinks, "outer.json", "kept/earlier.json", false},
+                    ExportTargetCase{"LinkToNothingYet", makeLinkToNothingYet, "link.json", "new.json", false}),
+    [](const testing::TestParamInfo<ExportTargetCase> &info) { return std::string(info.param.name); });
+
+/* A device that takes nothing, as a full disk does: the system's reason,
+ * and the device is still the device. */
+TEST_F(CtlOnFake, ExportToAFullDeviceSaysWhyAndLeavesTheDevice)
+{
+    PrivateFolder folder;
+    const std::string path = fullDevice(folder.path + "/full");
+    if (path.empty())
+        GTEST_SKIP() << "no device node can be made in " << folder.path;
+    EXPECT_EQ(commands.exportTo(path), ExitBadFile);
+    EXPECT_EQ(err.str(), path + ": cannot be written: " + std::strerror(ENOSPC) + "\n");
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+}
+#endif
 
 /* The second display holds 800..808x600; the file lists 800x600 GTF and
  * 1600x900 CVT. Removals go first, so that the full display has room. */
@@ -804,7 +995,7 @@ TEST_F(CtlOnFake, RefusedAddByStandardNamesTheNumbersAndASmallerStandard)
 
 struct ModelineCase {
     const char *name;
-    const char *text;
+    std::string text;
     int exitCode;
     const char *message; /* the start of what is printed: notes on out, a refusal on err */
     uint16_t clockSteps; /* 0: nothing written */
@@ -860,6 +1051,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "modeline: vsyncstart (field 7): -1083 is negative", 0, 0, 0, false},
         ModelineCase{"DoubleScan", "Modeline \"320x200\" 12.59 320 336 384 400 200 206 207 224 DoubleScan", ExitUsage,
                      "modeline: flag 'DoubleScan'", 0, 0, 0, false},
+        ModelineCase{"NameBeyondTheLimit",
+                     "Modeline \"" + std::string(DisplayTiming::kMaxModelineNameLength + 1, 'x')
+                         + "\" 173.00 1920 2048 2248 2576 1080 1083 1088 1120",
+                     ExitUsage, "modeline: the mode name is longer than 255 bytes, the most a modeline's name may have\n",
+                     0, 0, 0, false},
         ModelineCase{
             "HugeClock", "900 1920 2048 2248 2576 1080 1083 1088 1120", ExitCommandFailed,
             "modeline: needs 900.00 MHz; the driver's record holds at most 655.35 MHz.\nNothing was written.\n", 0, 0,

@@ -7,7 +7,10 @@
  * through tarnix-vrelsim, not through drellikctl itself.
  */
 #include "CtlProcess.h"
+#include "InputText.h"
 #include "TempStateDir.h"
+#include "VrelRecords.h"
+#include "timing/Modeline.h"
 #include "timing/TimingStandard.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +18,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <regex>
 
 #ifndef _WIN32
+#include "DeviceNode.h"
+
 #include <signal.h>
 #include <sys/resource.h>
 #endif
@@ -181,6 +189,7 @@ struct FailedCommand {
     std::vector<std::string> arguments;
     int exitCode;
     std::string err;
+    std::string input = ""; /* standard input */
 };
 
 class CtlCommandFailure : public CtlEndToEnd, public testing::WithParamInterface<FailedCommand> {};
@@ -188,7 +197,7 @@ class CtlCommandFailure : public CtlEndToEnd, public testing::WithParamInterface
 TEST_P(CtlCommandFailure, ExitsWithItsCodeAndChangesNothing)
 {
     const std::string before = shownDisplays();
-    const CtlResult result = ctl(GetParam().arguments);
+    const CtlResult result = ctl(GetParam().arguments, GetParam().input);
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.out << result.err;
     EXPECT_NE((result.err + result.out).find(GetParam().err), std::string::npos) << result.out << result.err;
     EXPECT_EQ(shownDisplays(), before);
@@ -208,7 +217,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailedCommand{{"add", "1600x900@60", "--standard", "vesa"}, 2, "vesa"},
         FailedCommand{
             {"export", "no-such-folder/overrides.json"}, 5, "no-such-folder/overrides.json: cannot be written: "},
-        FailedCommand{{"frobnicate"}, 2, ""}));
+        FailedCommand{{"frobnicate"}, 2, ""},
+        FailedCommand{{"import", "-"}, 5, "standard input: is empty\n"},
+        FailedCommand{{"check", "-"}, 5, "standard input: is larger than 4 MiB, the most drellikctl reads\n",
+                      std::string(kMaxInputBytes + 1, ' ')},
+        FailedCommand{{"add-modeline", "-"}, 5, "standard input: is empty\n"},
+        FailedCommand{{"add-modeline", "-"}, 5, "standard input: is larger than 4 MiB, the most drellikctl reads\n",
+                      std::string(kMaxInputBytes + 1, '#')},
+        FailedCommand{{"add-modeline", "Modeline", "\"" + std::string(DisplayTiming::kMaxModelineNameLength + 1, 'x') + "\"", "173.00", "1920", "2048",
+                       "2248", "2576", "1080", "1083", "1088", "1120"},
+                      2,
+                      "modeline: the mode name is longer than 255 bytes, the most a modeline's name may have\n"}));
 
 /* Spellings an operator types and a script copies from the list. */
 TEST_F(CtlEndToEnd, HarmlessSpellingsOfAModeAreTaken)
@@ -433,8 +452,9 @@ TEST_F(CtlEndToEnd, InterlacedOverrideExportedImportsOntoAnotherMachineAtEitherR
 
 struct BadFile {
     const char *name;
-    const char *text;
-    const char *message;
+    std::string text;
+    std::string message;
+    std::uintmax_t sparseSize = 0; /* a file of this size that holds nothing, instead of the text */
 };
 
 class CtlBadImport : public CtlEndToEnd, public testing::WithParamInterface<BadFile> {};
@@ -443,11 +463,16 @@ TEST_P(CtlBadImport, IsRefusedNamingThePlaceAndWritesNothing)
 {
     const std::string before = shown();
     const std::string file = dir.write("bad.json", GetParam().text);
-    const CtlResult result = ctl({"import", file});
-    EXPECT_EQ(result.exitCode, 5);
-    // The syntax error's own words are the JSON library's: its start only.
-    EXPECT_EQ(result.err.rfind(file + ": " + GetParam().message, 0), 0u) << result.err;
-    EXPECT_EQ(result.out, "");
+    if (GetParam().sparseSize > 0)
+        std::filesystem::resize_file(file, GetParam().sparseSize);
+    for (const char *command : {"import", "check"}) {
+        SCOPED_TRACE(command);
+        const CtlResult result = ctl({command, file});
+        EXPECT_EQ(result.exitCode, 5);
+        // The syntax error's own words are the JSON library's: its start only.
+        EXPECT_EQ(result.err.rfind(file + ": " + GetParam().message, 0), 0u) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
     EXPECT_EQ(shown(), before);
 }
 
@@ -486,7 +511,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "/displays/0/overrides/0: width, height and refreshRate do not match the timing (1920x1080@30, or 60 "
                 "for its fields)"},
         BadFile{"MissingMember", R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"overrides": []}]})",
-                "/displays/0/name: is missing"}),
+                "/displays/0/name: is missing"},
+        BadFile{"NameLongerThanTheDriversField",
+                R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": ")"
+                    + std::string(kMaxDeviceNameLength + 1, 'D') + R"(", "overrides": []}]})",
+                "/displays/0/name: is longer than 1035 bytes, the most a device name in the driver's records holds\n"},
+        BadFile{"Empty", "", "is empty\n"},
+        BadFile{"LargerThanTheLimit", "", "is larger than 4 MiB, the most drellikctl reads\n", kMaxInputBytes + 1}),
     [](const testing::TestParamInfo<BadFile> &info) { return std::string(info.param.name); });
 
 TEST_F(CtlEndToEnd, ASecondWriterIsRefusedWhileApplyAwaitsItsAnswerNamingIt)
@@ -730,6 +761,61 @@ TEST_P(CtlExportFault, LeavesTheEarlierFileAsItWas)
 INSTANTIATE_TEST_SUITE_P(Faults, CtlExportFault,
                          testing::Values(ExportFault{"WriteFails", false}, ExportFault{"WriterKilled", true}),
                          [](const testing::TestParamInfo<ExportFault> &info) { return std::string(info.param.name); });
+
+struct LostOutput {
+    const char *name;
+    /* {baseline}: a file this machine holds exactly; {drifted}: one it does
+     * not; {full}: a full device */
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string message; /* the system's reason follows it */
+};
+
+class CtlLostOutput : public CtlEndToEnd, public testing::WithParamInterface<LostOutput> {};
+
+/* Standard output on a device that takes nothing, as a full disk does
+ * (DeviceNode.h): a script must not take the missing list for a list. */
+TEST_P(CtlLostOutput, FailsWithTheSystemsReason)
+{
+    const std::string baseline = dir.path("baseline.json");
+    ASSERT_EQ(ctl({"export", baseline}).exitCode, 0);
+    const std::string drifted = dir.write(
+        "drifted.json",
+        R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": "DISPLAY1", "overrides": [)" GOOD_OVERRIDE
+        "]}]}");
+    // The shell's redirection opens the system's device without replacing
+    // it; an export given a device is given one of the test's own.
+    const std::string full = fullDevice(dir.path("full"));
+    if (full.empty())
+        GTEST_SKIP() << "no device node can be made in " << dir.path("");
+    std::vector<std::string> arguments{"-c", "exec \"$0\" \"$@\" >/dev/full", DRELLIKCTL_PROGRAM};
+    for (const std::string &argument : GetParam().arguments)
+        arguments.push_back(argument == "{baseline}" ? baseline
+                                : argument == "{drifted}" ? drifted
+                                : argument == "{full}"    ? full
+                                                          : argument);
+    const CtlResult result = CtlProcess::run("/bin/sh", arguments, machine);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
+    std::string message = GetParam().message;
+    if (message.rfind("{full}", 0) == 0)
+        message.replace(0, 6, full);
+    EXPECT_NE(result.err.find(message + std::strerror(ENOSPC) + "\n"), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CtlLostOutput,
+    testing::Values(LostOutput{"List", {"list"}, 5, "standard output: cannot be written: "},
+                    LostOutput{"ListJson", {"list", "--json"}, 5, "standard output: cannot be written: "},
+                    LostOutput{"ListModelines", {"list", "--modelines"}, 5, "standard output: cannot be written: "},
+                    LostOutput{"Timing", {"timing", "1920x1080@60"}, 5, "standard output: cannot be written: "},
+                    LostOutput{"CheckJson", {"check", "--json", "--match-names", "{baseline}"}, 5,
+                               "standard output: cannot be written: "},
+                    LostOutput{"ExportToStandardOutput", {"export", "-"}, 5, "standard output: cannot be written: "},
+                    LostOutput{"ExportToTheDevice", {"export", "{full}"}, 5, "{full}: cannot be written: "},
+                    // A failure's own code says more than the lost output.
+                    LostOutput{"DriftedCheckKeepsItsCode", {"check", "--json", "{drifted}"}, 8,
+                               "standard output: cannot be written: "}),
+    [](const testing::TestParamInfo<LostOutput> &info) { return std::string(info.param.name); });
 
 #endif
 

@@ -144,6 +144,8 @@ TEST(Modeline, ReadsWhatTheToolsAndConfigurationFilesHold)
 
 TEST(Modeline, RefusesMalformedLinesNamingThePlace)
 {
+    const std::string longName = "Modeline \"" + std::string(DisplayTiming::kMaxModelineNameLength + 1, 'x')
+        + "\" 148.5 1920 2008 2052 2200 1080 1084 1089 1125";
     const struct {
         const char *what;
         const char *text;
@@ -182,6 +184,8 @@ TEST(Modeline, RefusesMalformedLinesNamingThePlace)
          "flag '-HSync' contradicts the polarity given before it"},
         {"name without its closing quote", "Modeline \"1920x1080 148.5 1920 2008 2052 2200 1080 1084 1089 1125",
          "the mode name's closing quote is missing"},
+        {"a name beyond the limit", longName.c_str(),
+         "the mode name is longer than 255 bytes, the most a modeline's name may have"},
         {"nothing but a comment", "# 1920x1080 59.96 Hz (CVT 2.07M9)\n", "no modeline given"},
         {"two modelines", "148.5 1920 2008 2052 2200 1080 1084 1089 1125\n74.25 1280 1390 1430 1650 720 725 730 750",
          "more than one modeline given"},

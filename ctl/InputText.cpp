@@ -1,0 +1,31 @@
+/* SPDX-License-Identifier: MIT */
+#include "InputText.h"
+
+std::string inputName(const std::string &path)
+{
+    return path == kStandardStreamName ? "standard input" : path;
+}
+
+bool readInputText(const std::string &path, const StandardInputReader &readStandardInput, std::string &text,
+                   std::string &message)
+{
+    FilePlatform::ReadResult read = path == kStandardStreamName ? readStandardInput(kMaxInputBytes)
+                                                                : FilePlatform::readFile(path, kMaxInputBytes);
+    const std::string name = inputName(path);
+    switch (read.outcome) {
+    case FilePlatform::ReadOutcome::Failed:
+        message = name + ": cannot be read: " + read.error;
+        return false;
+    case FilePlatform::ReadOutcome::TooLarge:
+        message = name + ": is larger than " + kMaxInputText + ", the most drellikctl reads";
+        return false;
+    case FilePlatform::ReadOutcome::Read:
+        break;
+    }
+    if (read.contents.empty()) {
+        message = name + ": is empty";
+        return false;
+    }
+    text = std::move(read.contents);
+    return true;
+}
