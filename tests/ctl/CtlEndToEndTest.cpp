@@ -631,8 +631,8 @@ TEST_P(CtlApplyInterrupted, SwitchesBackAndExitsWithTheSignalsStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CtlApplyInterrupted,
-                         testing::Values(InterruptCase{"Interrupt", SIGINT}, InterruptCase{"Terminate", SIGTERM},
-                                         InterruptCase{"HangUp", SIGHUP}),
+                         testing::Values(InterruptCase{"Interrupt", SIGINT}, InterruptCase{"Quit", SIGQUIT},
+                                         InterruptCase{"Terminate", SIGTERM}, InterruptCase{"HangUp", SIGHUP}),
                          [](const testing::TestParamInfo<InterruptCase> &info) {
                              return std::string(info.param.name);
                          });
