@@ -43,6 +43,14 @@ int interruptExitStatus();
  * soon as its handler returns. */
 void interruptHandled();
 
+#ifdef _WIN32
+/* The routine holdInterrupts registers with the console, called as the
+ * system calls it with an event (CTRL_C_EVENT, CTRL_BREAK_EVENT,
+ * CTRL_CLOSE_EVENT, ...): for tests of the events no test can make the
+ * system send. True when the event was taken. */
+bool handleConsoleEvent(unsigned long event);
+#endif
+
 } // namespace ConsolePlatform
 
 #endif
