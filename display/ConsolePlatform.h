@@ -3,9 +3,9 @@
  * The console services drellikctl needs beyond standard streams: one line
  * of the operator's answer, waited for no longer than a deadline, because
  * an operator whose screen went dark after a mode switch cannot answer;
- * and the interrupts (Ctrl-C, a termination request, a dropped session)
- * held off while a display runs a mode nobody confirmed, so that it can be
- * switched back before the process ends.
+ * and the interrupts (Ctrl-C, Ctrl-\, a termination request, a dropped
+ * session) held off while a display runs a mode nobody confirmed, so that
+ * it can be switched back before the process ends.
  *
  * Part of the platform layer: one implementation per system.
  */
@@ -28,10 +28,10 @@ enum class LineWait {
  * system allows it. */
 LineWait readLine(int timeoutSeconds, std::string &line);
 
-/* From now on SIGINT, SIGTERM and SIGHUP (on Windows Ctrl-C, Ctrl-Break
- * and the console closing) no longer end the process: the first one is
- * recorded and ends a readLine wait, and the caller ends the process
- * itself once it has put the display back. */
+/* From now on SIGINT, SIGQUIT, SIGTERM and SIGHUP (on Windows Ctrl-C,
+ * Ctrl-Break and the console closing) no longer end the process: the first
+ * one is recorded and ends a readLine wait, and the caller ends the
+ * process itself once it has put the display back. */
 void holdInterrupts();
 
 /* The exit status the first interrupt since holdInterrupts calls for,
@@ -42,6 +42,14 @@ int interruptExitStatus();
  * closing console waits for this, since the system ends the process as
  * soon as its handler returns. */
 void interruptHandled();
+
+#ifdef _WIN32
+/* The routine holdInterrupts registers with the console, called as the
+ * system calls it with an event (CTRL_C_EVENT, CTRL_BREAK_EVENT,
+ * CTRL_CLOSE_EVENT, ...): for tests of the events no test can make the
+ * system send. True when the event was taken. */
+bool handleConsoleEvent(unsigned long event);
+#endif
 
 } // namespace ConsolePlatform
 

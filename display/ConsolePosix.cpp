@@ -42,7 +42,7 @@ void holdInterrupts()
     struct sigaction action {};
     action.sa_handler = recordInterrupt;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
         ::sigaction(signal, &action, nullptr);
 }
 

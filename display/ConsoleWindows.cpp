@@ -106,6 +106,11 @@ void holdInterrupts()
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
+bool handleConsoleEvent(unsigned long event)
+{
+    return onConsoleEvent(event) != FALSE;
+}
+
 int interruptExitStatus()
 {
     ConsoleState &shared = state();

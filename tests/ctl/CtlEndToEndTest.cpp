@@ -255,9 +255,13 @@ class CtlApplyAnswer : public CtlEndToEnd, public testing::WithParamInterface<An
 TEST_P(CtlApplyAnswer, KeepsOnlyOnYes)
 {
     const Answer &answer = GetParam();
-    CtlProcess process(DRELLIKCTL_PROGRAM, {"apply", "display1", "1280x1024@60", "--timeout", "1"}, machine);
+    // Only the row that waits for the timeout has a short one: the others
+    // must not lose their answer to a slow start of the driver's tool.
+    const bool unanswered = !answer.input && !answer.closeInput;
+    const std::string timeout = unanswered ? "1" : "600";
+    CtlProcess process(DRELLIKCTL_PROGRAM, {"apply", "display1", "1280x1024@60", "--timeout", timeout}, machine);
     ASSERT_TRUE(process.waitForOutput(std::string("Keep 1280x1024@60 on DISPLAY1? Switching back to ")
-                                      + kMachine.runningMode + " in 1 s [y/N] "));
+                                      + kMachine.runningMode + " in " + timeout + " s [y/N] "));
     // The question is asked while the new mode runs.
     EXPECT_NE(shown().find(runningText("1280x1024@60")), std::string::npos);
     if (answer.input)
@@ -267,7 +271,6 @@ TEST_P(CtlApplyAnswer, KeepsOnlyOnYes)
     const CtlResult result = process.finish();
     EXPECT_EQ(result.exitCode, answer.exitCode) << result.out << result.err;
     // End of input is an answer of its own, not a wait for the timeout.
-    const bool unanswered = !answer.input && !answer.closeInput;
     EXPECT_EQ(result.out.find("No answer in time.") != std::string::npos, unanswered) << result.out;
     const std::string runs = runningText(answer.kept ? "1280x1024@60" : kMachine.runningMode);
     EXPECT_NE(shown().find(runs), std::string::npos) << runs << "\n" << shown();
@@ -668,28 +671,62 @@ TEST_F(CtlEndToEnd, AModeTheDisplayDoesNotHaveIsRefusedBeforeAnySwitch)
     EXPECT_EQ(shownDisplays(), before);
 }
 
+#endif
+
+/* The operator's interrupts at the keep question. */
 struct InterruptCase {
     const char *name;
-    int signal;
+    int interrupt; /* the signal; on Windows the console event */
+    int exitCode;
 };
 
-class CtlApplyInterrupted : public CtlEndToEnd, public testing::WithParamInterface<InterruptCase> {};
+class CtlApplyInterrupted : public CtlEndToEnd, public testing::WithParamInterface<InterruptCase> {
+protected:
+    /* On POSIX a signal as a terminal or a session sends it; on Windows
+     * the console's event, which console-event sends as the keys do. */
+    CtlResult applyInterrupted(int interrupt)
+    {
+        const std::vector<std::string> apply{"apply", "DISPLAY1", "1280x1024@60", "--timeout", "600"};
+#ifdef _WIN32
+        std::vector<std::string> arguments{std::to_string(interrupt), "[y/N] ", DRELLIKCTL_PROGRAM};
+        arguments.insert(arguments.end(), apply.begin(), apply.end());
+        CtlProcess process(CONSOLE_EVENT_PROGRAM, arguments, machine);
+#else
+        CtlProcess process(DRELLIKCTL_PROGRAM, apply, machine);
+        if (process.waitForOutput("[y/N] "))
+            process.sendSignal(interrupt);
+#endif
+        return process.finish();
+    }
+};
 
-TEST_P(CtlApplyInterrupted, SwitchesBackAndExitsWithTheSignalsStatus)
+TEST_P(CtlApplyInterrupted, SwitchesBackAndExitsWithTheInterruptsStatus)
 {
-    CtlProcess process(DRELLIKCTL_PROGRAM, {"apply", "DISPLAY1", "1280x1024@60", "--timeout", "600"}, machine);
-    ASSERT_TRUE(process.waitForOutput("[y/N] "));
-    process.sendSignal(GetParam().signal);
-    const CtlResult result = process.finish();
-    EXPECT_EQ(result.exitCode, 128 + GetParam().signal) << result.out << result.err;
-    EXPECT_NE(result.out.find("Interrupted.\nDISPLAY1: not kept, switched back to 1920x1200@60\n"), std::string::npos)
+#ifdef _WIN32
+    if (GetParam().interrupt == CTRL_BREAK_EVENT && runsUnderWine())
+        GTEST_SKIP() << "Wine sends no Ctrl-Break to a console's processes; the Windows tests call the handler";
+#endif
+    const CtlResult result = applyInterrupted(GetParam().interrupt);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.out << result.err;
+    EXPECT_NE(result.out.find(std::string("Interrupted.\nDISPLAY1: not kept, switched back to ") + kMachine.runningMode
+                              + "\n"),
+              std::string::npos)
         << result.out;
     EXPECT_NE(shown().find(runningText(kMachine.runningMode)), std::string::npos) << shown();
 }
 
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(ConsoleEvents, CtlApplyInterrupted,
+                         testing::Values(InterruptCase{"CtrlC", CTRL_C_EVENT, 130},
+                                         InterruptCase{"CtrlBreak", CTRL_BREAK_EVENT, 149}),
+                         [](const testing::TestParamInfo<InterruptCase> &info) {
+                             return std::string(info.param.name);
+                         });
+#else
 INSTANTIATE_TEST_SUITE_P(Signals, CtlApplyInterrupted,
-                         testing::Values(InterruptCase{"Interrupt", SIGINT}, InterruptCase{"Terminate", SIGTERM},
-                                         InterruptCase{"HangUp", SIGHUP}),
+                         testing::Values(InterruptCase{"Interrupt", SIGINT, 130}, InterruptCase{"Quit", SIGQUIT, 131},
+                                         InterruptCase{"Terminate", SIGTERM, 143},
+                                         InterruptCase{"HangUp", SIGHUP, 129}),
                          [](const testing::TestParamInfo<InterruptCase> &info) {
                              return std::string(info.param.name);
                          });

@@ -50,6 +50,12 @@ bool samePath(const std::string &a, const std::string &b)
            });
 }
 
+bool runsUnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 bool copyFile(const std::string &from, const std::string &to)
 {
     return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;

@@ -35,6 +35,10 @@ bool samePath(const std::string &a, const std::string &b);
 
 bool copyFile(const std::string &from, const std::string &to);
 
+/* Whether the tests run under Wine rather than on Windows: for what Wine
+ * does not do. */
+bool runsUnderWine();
+
 /* The display library files of the system directory, rearranged by a test
  * and restored from the fixture's originals when the scene ends. */
 class System32Scene {
