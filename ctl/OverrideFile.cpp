@@ -201,12 +201,26 @@ bool readOverrideFile(const std::string &text, std::vector<FileOverride> &overri
     return true;
 }
 
+/* The file nests six deep (a display's override's timing); a text nested
+ * far deeper is refused as soon as it gets there, rather than built into
+ * a tree of megabytes first. */
+constexpr int kMaxFileDepth = 16;
+struct NestedTooDeep {};
+
 bool readOverrideFile(const std::string &text, std::vector<FileDisplay> &displays, std::string &error)
 {
     displays.clear();
     Json document;
+    const Json::parser_callback_t refuseDeepNesting = [](int depth, Json::parse_event_t, Json &) {
+        if (depth > kMaxFileDepth)
+            throw NestedTooDeep();
+        return true;
+    };
     try {
-        document = Json::parse(text);
+        document = Json::parse(text, refuseDeepNesting);
+    } catch (const NestedTooDeep &) {
+        error = "nested deeper than " + std::to_string(kMaxFileDepth) + " levels; an override file nests 6";
+        return false;
     } catch (const Json::parse_error &syntax) {
         error = syntaxErrorText(text, syntax);
         return false;

@@ -7,7 +7,7 @@
  * session) held off while a display runs a mode nobody confirmed, so that
  * it can be switched back before the process ends.
  *
- * Part of the platform layer: one implementation per system.
+ * In the platform layer: one implementation per system.
  */
 #ifndef DRELLIK_CONSOLEPLATFORM_H
 #define DRELLIK_CONSOLEPLATFORM_H

@@ -12,7 +12,7 @@
  * A file or standard input is read up to a limit the caller sets, and a
  * larger one is refused without being read whole: a stream may never end.
  *
- * Part of the platform layer, but no stand-in is needed for tests: it
+ * In the platform layer, but no stand-in is needed for tests: it
  * touches the file system and the process's own input only.
  */
 #ifndef DRELLIK_FILEPLATFORM_H

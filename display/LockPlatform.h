@@ -6,7 +6,7 @@
  * the displays locked. The holder writes a line saying who it is, for
  * those who find the lock taken.
  *
- * Part of the platform layer: flock on a file in the system's lock
+ * In the platform layer: flock on a file in the system's lock
  * directory on POSIX, LockFileEx on a file in ProgramData on Windows.
  */
 #ifndef DRELLIK_LOCKPLATFORM_H

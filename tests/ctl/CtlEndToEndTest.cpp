@@ -515,6 +515,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "for its fields)"},
         BadFile{"MissingMember", R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"overrides": []}]})",
                 "/displays/0/name: is missing"},
+        BadFile{"NestedTooDeep", std::string(100000, '['), "nested deeper than 16 levels; an override file nests 6"},
         BadFile{"NameLongerThanTheDriversField",
                 R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": ")"
                     + std::string(kMaxDeviceNameLength + 1, 'D') + R"(", "overrides": []}]})",
