@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -403,9 +404,13 @@ TEST_F(CtlOnFake, RefusedImportWritesNothing)
     EXPECT_EQ(err.str(), path + ": /displays/0/overrides/1/refreshRate: is out of range (0 to 120)\n");
 }
 
+/* Each test its own file: CTest runs the rows of a table side by side. */
 std::string writeFile(const std::string &name, const std::string &text)
 {
-    const std::string path = testing::TempDir() + name;
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string owner = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(owner.begin(), owner.end(), '/', '-');
+    const std::string path = testing::TempDir() + owner + "-" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
