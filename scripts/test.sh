@@ -24,19 +24,19 @@ trap 'kill -- -"$qt_windows" 2>/dev/null || true' EXIT
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
-export CTEST_OUTPUT_ON_FAILURE=1
 # A test that needs an outside tool fails here when the tool is missing,
 # where a developer's run would skip it.
 export DRELLIK_REQUIRE_TOOLS=1
 # Builds of other clones of the project share the compiler cache.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 
-# Each build is a configure preset (CMakePresets.json) in build-<preset>.
+# Each build is a preset (CMakePresets.json) in build-<preset>: configured,
+# built, and its tests run with the preset's time limit.
 build_and_test() {
     local preset=$1
     cmake --preset "$preset" >/dev/null
-    cmake --build "build-$preset" -j "$jobs"
-    ctest --test-dir "build-$preset" -j "$jobs" --timeout 300
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs"
 }
 
 build_and_test qt6
