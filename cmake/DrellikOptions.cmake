@@ -46,11 +46,16 @@ else()
                            $<$<BOOL:${DRELLIK_WARNINGS_AS_ERRORS}>:-Werror>)
 endif()
 
-if(DRELLIK_BUILD_GUI)
+# Qt's code generators, for a folder whose targets use Qt; each such folder
+# calls this first. Turned on for every target, they would give the Qt-free
+# ones an include folder of generated files, and so compile commands that
+# differ from those of a build without Qt (the Windows build of the Qt-free
+# part): the compiler cache could not share their objects.
+macro(drellik_qt_folder)
     set(CMAKE_AUTOMOC ON)
     set(CMAKE_AUTOUIC ON)
     set(CMAKE_AUTORCC ON)
-endif()
+endmacro()
 
 if(DRELLIK_BUILD_GUI)
     if(DRELLIK_QT_MAJOR_VERSION STREQUAL "6")
