@@ -70,8 +70,9 @@ if(DRELLIK_BUILD_GUI)
     # cross-built here) may lack the zstd that the host's rcc would use.
     if(DRELLIK_QT_MAJOR_VERSION STREQUAL "6")
         set(CMAKE_AUTORCC_OPTIONS --no-zstd)
-        if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-            include(${CMAKE_CURRENT_LIST_DIR}/WindowsQtRuntime.cmake)
-        endif()
     endif()
+endif()
+
+if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    include(${CMAKE_CURRENT_LIST_DIR}/WindowsRuntime.cmake)
 endif()

@@ -5,9 +5,9 @@
 #   configure.sh PRESET [CMAKE_OPTION...]
 #
 # PRESET is one of CMakePresets.json's Windows presets. Cross-builds (or
-# takes from the cache) Qt and libxcvt for Windows, then configures with
-# Qt's toolchain file chained to the project's MinGW-w64 one. Host tools
-# (moc, uic, rcc) are Debian's own, of the same version.
+# takes from the cache) libxcvt for Windows, and Qt for the presets that
+# build the user interface (all but windows-core), then configures. Host
+# tools (moc, uic, rcc) are Debian's own, of the same version.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -16,7 +16,9 @@ shift
 # The presets take both from here.
 DRELLIK_LIBXCVT_WINDOWS=$(scripts/build-libxcvt-windows.sh | tail -n 1)
 export DRELLIK_LIBXCVT_WINDOWS
-DRELLIK_QT_WINDOWS=$(scripts/build-qt-windows.sh | tail -n 1)
-export DRELLIK_QT_WINDOWS
+if [ "$preset" != windows-core ]; then
+    DRELLIK_QT_WINDOWS=$(scripts/build-qt-windows.sh | tail -n 1)
+    export DRELLIK_QT_WINDOWS
+fi
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 cmake --preset "$preset" "$@" >/dev/null
