@@ -17,7 +17,6 @@
 
 namespace {
 
-using DisplayTiming::Standard;
 using DisplayTiming::Timing;
 
 const char kInterlacedRefusal[] =
@@ -25,16 +24,10 @@ const char kInterlacedRefusal[] =
     "line short of the standard's, and no other standard's interlaced timing is implemented; an interlaced "
     "mode is added with add-detailed --interlaced or add-modeline";
 
-/* The standards the driver computes itself from a mode's standard code. */
-bool driverComputes(Standard standard)
-{
-    return standard == Standard::Cvt || standard == Standard::Gtf || standard == Standard::Dmt;
-}
-
 std::string requestText(const TimingRequest &request)
 {
-    return modeText(request.mode.width, request.mode.height, request.mode.refreshRate) + " by " + request.standard
-        + (request.videoOptimized ? " (video-optimized)" : "");
+    return modeText(request.mode.width, request.mode.height, request.mode.refreshRate) + " by "
+        + CtlStandards::name(request.standard) + (request.videoOptimized ? " (video-optimized)" : "");
 }
 
 std::string lineRateText(double kiloHertz)
@@ -67,13 +60,13 @@ std::string directionText(const char *unit, int32_t display, int32_t syncStart, 
 
 /* "; try --standard cvt-rb2 (522.61 MHz)" when a reduced-blanking
  * standard gives the mode a smaller timing that the record holds. */
-std::string smallerStandardHint(const TimingRequest &request, Standard standard)
+std::string smallerStandardHint(const TimingRequest &request)
 {
     const DisplayTiming::SmallerTiming smaller = DisplayTiming::smallerReducedBlanking(
-        standard, request.mode.width, request.mode.height, request.mode.refreshRate);
+        request.standard, request.mode.width, request.mode.height, request.mode.refreshRate);
     if (!smaller.found)
         return std::string();
-    return std::string("; try --standard ") + DisplayTiming::standardName(smaller.standard) + " ("
+    return std::string("; try --standard ") + CtlStandards::name(smaller.standard) + " ("
         + DisplayTiming::formatClockMHz(smaller.timing.pixelClockHz) + ")";
 }
 
@@ -126,11 +119,6 @@ bool detailedValues(const Timing &timing, VideoTiming &values, std::string &prob
 
 int TimingCommands::compute(const TimingRequest &request, Timing &timing)
 {
-    Standard standard;
-    if (!DisplayTiming::standardFromName(request.standard, standard)) {
-        err << "--standard " << request.standard << ": unknown standard\n";
-        return ExitUsage;
-    }
     if (request.interlaced) {
         err << kInterlacedRefusal << "\n";
         return ExitUsage;
@@ -138,7 +126,7 @@ int TimingCommands::compute(const TimingRequest &request, Timing &timing)
     DisplayTiming::TimingOptions options;
     options.videoOptimized = request.videoOptimized;
     const DisplayTiming::TimingResult result = DisplayTiming::computeTiming(
-        standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
+        request.standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
     if (!result.ok) {
         err << requestText(request) << ": " << result.error << "\n";
         return ExitUsage;
@@ -168,10 +156,10 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
         printTimingJson(record);
         return ExitSuccess;
     case TimingOutput::Modeline:
-        out << DisplayTiming::formatModeline(timing,
-                                             std::to_string(request.mode.width) + "x"
-                                                 + std::to_string(request.mode.height) + "_"
-                                                 + std::to_string(request.mode.refreshRate) + "_" + request.standard)
+        out << DisplayTiming::formatModeline(
+            timing,
+            std::to_string(request.mode.width) + "x" + std::to_string(request.mode.height) + "_"
+                + std::to_string(request.mode.refreshRate) + "_" + CtlStandards::name(request.standard))
             << "\n";
         if (!held)
             err << notHeldText(request, problem) << "\n";
@@ -185,9 +173,7 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
 
 std::string TimingCommands::notHeldText(const TimingRequest &request, const std::string &problem)
 {
-    Standard standard = Standard::Cvt;
-    DisplayTiming::standardFromName(request.standard, standard);
-    return "Does not fit the driver's record: " + problem + smallerStandardHint(request, standard);
+    return "Does not fit the driver's record: " + problem + smallerStandardHint(request);
 }
 
 void TimingCommands::printTimingText(const TimingRequest &request, const Timing &timing, const std::string &problem)
@@ -217,10 +203,9 @@ void TimingCommands::printTimingText(const TimingRequest &request, const Timing 
         out << "  Fits the driver's record.\n";
     else
         out << "  " << notHeldText(request, problem) << "\n";
-    Standard standard = Standard::Cvt;
-    DisplayTiming::standardFromName(request.standard, standard);
-    if (driverComputes(standard))
-        out << "The driver computes its own timing for " << request.standard << "; this is what the standard gives.\n";
+    if (CtlStandards::driverComputes(request.standard))
+        out << "The driver computes its own timing for " << CtlStandards::name(request.standard)
+            << "; this is what the standard gives.\n";
 }
 
 void TimingCommands::printTimingJson(const ModeTimingRecord &record)
@@ -233,12 +218,7 @@ void TimingCommands::printTimingJson(const ModeTimingRecord &record)
 
 int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
 {
-    Standard standard;
-    if (!DisplayTiming::standardFromName(request.standard, standard)) {
-        err << "--standard " << request.standard << ": unknown standard\n";
-        return ExitUsage;
-    }
-    if (!driverComputes(standard)) {
+    if (!CtlStandards::driverComputes(request.standard)) {
         Timing timing;
         if (const int status = compute(request, timing))
             return status;
@@ -249,7 +229,7 @@ int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
         return ExitUsage;
     }
     OverrideWrites writes;
-    const int status = commands.addStandard(request.mode, timingStandardFromKey(request.standard), &writes);
+    const int status = commands.addStandard(request.mode, CtlStandards::driverCode(request.standard), &writes);
     if (status != ExitSuccess && std::count(writes.begin(), writes.end(), OverrideWrite::Refused) > 0)
         explainRefusal(request);
     return status;
@@ -260,10 +240,7 @@ int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &requ
     VideoTiming values;
     std::string problem;
     if (!detailedValues(timing, values, problem)) {
-        Standard standard = Standard::CvtReducedBlanking;
-        DisplayTiming::standardFromName(request.standard, standard);
-        err << requestText(request) << " " << problem << smallerStandardHint(request, standard)
-            << ".\nNothing was written.\n";
+        err << requestText(request) << " " << problem << smallerStandardHint(request) << ".\nNothing was written.\n";
         return ExitCommandFailed;
     }
     OverrideWrites writes;
@@ -275,20 +252,18 @@ int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &requ
 
 void TimingCommands::explainRefusal(const TimingRequest &request)
 {
-    Standard standard;
-    DisplayTiming::standardFromName(request.standard, standard);
     DisplayTiming::TimingOptions options;
     options.videoOptimized = request.videoOptimized;
     const DisplayTiming::TimingResult result = DisplayTiming::computeTiming(
-        standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
+        request.standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
     if (!result.ok) {
         err << requestText(request) << ": " << result.error << "\n";
         return;
     }
     const Timing &timing = result.timing;
     err << requestText(request) << " needs a pixel clock of " << DisplayTiming::formatClockMHz(timing.pixelClockHz)
-        << " and a line rate of " << lineRateText(DisplayTiming::lineRateKHz(timing))
-        << smallerStandardHint(request, standard) << "\n";
+        << " and a line rate of " << lineRateText(DisplayTiming::lineRateKHz(timing)) << smallerStandardHint(request)
+        << "\n";
 }
 
 int TimingCommands::addModeline(CtlCommands &commands, const std::string &text)

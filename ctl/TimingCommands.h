@@ -12,6 +12,7 @@
 #define DRELLIK_CTL_TIMINGCOMMANDS_H
 
 #include "CtlCommands.h"
+#include "CtlStandards.h"
 #include "ModeText.h"
 #include "VideoTiming.h"
 #include "VrelInterface.h"
@@ -22,10 +23,10 @@
 
 class TarnixDisplayModeManager;
 
-/* A mode and the standard asked to time it, as the command line gives them. */
+/* A mode and the standard asked to time it, as the command line read them. */
 struct TimingRequest {
     ModeText mode;
-    std::string standard; /* "cvt", "cvt-rb", "cvt-rb2", "gtf" or "dmt" */
+    DisplayTiming::Standard standard = CtlStandards::kDefault;
     bool videoOptimized = false;
     bool interlaced = false;
 };

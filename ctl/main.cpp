@@ -17,7 +17,7 @@
 #include "StartupChecks.h"
 #include "TarnixDisplayModeManager.h"
 #include "TimingCommands.h"
-#include "timing/TimingStandard.h"
+#include "VerbOptions.h"
 
 #include <CLI/CLI.hpp>
 
@@ -26,45 +26,6 @@
 
 namespace {
 
-/* A CLI11 check for WxH@R that says what is wrong with the text. */
-struct ModeValidator : CLI::Validator {
-    ModeValidator() : CLI::Validator("WxH@R")
-    {
-        func_ = [](std::string &text) {
-            ModeText mode;
-            std::string error;
-            return parseModeText(text, mode, error) ? std::string() : error;
-        };
-    }
-};
-
-ModeText modeOf(const std::string &text)
-{
-    ModeText mode;
-    std::string ignored;
-    parseModeText(text, mode, ignored);
-    return mode;
-}
-
-void addTimingOption(CLI::App &command, const char *name, int16_t &value, const char *what)
-{
-    command.add_option(name, value, what)
-        ->required()
-        ->check(CLI::Range(int(kTimingValueRange.minimum), int(kTimingValueRange.maximum)));
-}
-
-void addWaitOption(CLI::App &command, int &seconds)
-{
-    command.add_option("--wait", seconds, "Seconds to wait while another drellikctl or Drellik changes the displays")
-        ->check(CLI::Range(0, 86400))
-        ->capture_default_str();
-}
-
-void addDisplayOption(CLI::App &command, std::string &name)
-{
-    command.add_option("--display", name, "Act on this display only, named exactly as listed (DISPLAY1)");
-}
-
 /* Who holds the lock, for whoever finds it taken. */
 std::string commandLine(int argc, char **argv)
 {
@@ -72,28 +33,6 @@ std::string commandLine(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         line += std::string(" ") + argv[i];
     return line;
-}
-
-/* The standards a mode can be timed by, by the timing library's names; the
- * driver computes cvt, gtf and dmt itself, the reduced-blanking ones are
- * written as detailed timings. */
-std::vector<std::string> standardNames()
-{
-    using DisplayTiming::Standard;
-    std::vector<std::string> names;
-    for (Standard standard :
-         {Standard::Cvt, Standard::CvtReducedBlanking, Standard::CvtReducedBlanking2, Standard::Gtf, Standard::Dmt})
-        names.push_back(DisplayTiming::standardName(standard));
-    return names;
-}
-
-void addStandardOptions(CLI::App &command, TimingRequest &request)
-{
-    command.add_option("--standard", request.standard, "Timing standard")
-        ->transform(CLI::IsMember(standardNames(), CLI::ignore_case))
-        ->capture_default_str();
-    command.add_flag("--video-optimized", request.videoOptimized,
-                     "cvt-rb2 only: the clock for the rate x 1000/1001 (59.94 Hz for 60)");
 }
 
 /* The words after add-modeline as one line, or standard input for "-";
@@ -120,7 +59,6 @@ int runCommand(int argc, char **argv)
     app.set_version_flag("--version", std::string("drellikctl ") + DRELLIK_VERSION);
     app.footer(exitCodesHelp());
     app.require_subcommand(0, 1);
-    const ModeValidator modeCheck;
     int waitSeconds = kDefaultLockWaitSeconds;
 
     bool json = false;
@@ -131,12 +69,11 @@ int runCommand(int argc, char **argv)
                    "Print each detailed override as an X11 modeline (those by standard as comments)")
         ->excludes(listJson);
 
-    std::string mode;
+    ModeText mode;
     TimingRequest request;
-    request.standard = "gtf";
     CLI::App *timingCommand = app.add_subcommand("timing",
                                                  "Print the timing a standard gives a mode; asks the driver nothing");
-    timingCommand->add_option("mode", mode, "The mode, WxH@R")->required()->check(modeCheck);
+    addModeArgument(*timingCommand, request.mode);
     addStandardOptions(*timingCommand, request);
     timingCommand->add_flag("--interlaced", request.interlaced,
                             "Refused: only progressive timings are computed (exit code 2)");
@@ -147,7 +84,7 @@ int runCommand(int argc, char **argv)
 
     CLI::App *add = app.add_subcommand(
         "add", "Add an override by a timing standard to every display (cvt-rb and cvt-rb2 as detailed timings)");
-    add->add_option("mode", mode, "The mode, WxH@R")->required()->check(modeCheck);
+    addModeArgument(*add, request.mode);
     addStandardOptions(*add, request);
     std::string onlyDisplay;
     addDisplayOption(*add, onlyDisplay);
@@ -158,14 +95,14 @@ int runCommand(int argc, char **argv)
     addDetailed->add_option("--pixel-clock", timing.pixelClock, "Pixel clock in kHz")
         ->required()
         ->check(CLI::Range(int(kPixelClockKHzRange.minimum), int(kPixelClockKHzRange.maximum)));
-    addTimingOption(*addDetailed, "--h-total", timing.hTotal, "Horizontal total, pixels");
-    addTimingOption(*addDetailed, "--h-display", timing.hDisplay, "Displayed pixels");
-    addTimingOption(*addDetailed, "--h-sync-start", timing.hSyncStart, "Horizontal sync start");
-    addTimingOption(*addDetailed, "--h-sync-width", timing.hSyncWidth, "Horizontal sync width");
-    addTimingOption(*addDetailed, "--v-total", timing.vTotal, "Vertical total, lines");
-    addTimingOption(*addDetailed, "--v-display", timing.vDisplay, "Displayed lines");
-    addTimingOption(*addDetailed, "--v-sync-start", timing.vSyncStart, "Vertical sync start");
-    addTimingOption(*addDetailed, "--v-sync-width", timing.vSyncWidth, "Vertical sync width");
+    addTimingValueOption(*addDetailed, "--h-total", timing.hTotal, "Horizontal total, pixels");
+    addTimingValueOption(*addDetailed, "--h-display", timing.hDisplay, "Displayed pixels");
+    addTimingValueOption(*addDetailed, "--h-sync-start", timing.hSyncStart, "Horizontal sync start");
+    addTimingValueOption(*addDetailed, "--h-sync-width", timing.hSyncWidth, "Horizontal sync width");
+    addTimingValueOption(*addDetailed, "--v-total", timing.vTotal, "Vertical total, lines");
+    addTimingValueOption(*addDetailed, "--v-display", timing.vDisplay, "Displayed lines");
+    addTimingValueOption(*addDetailed, "--v-sync-start", timing.vSyncStart, "Vertical sync start");
+    addTimingValueOption(*addDetailed, "--v-sync-width", timing.vSyncWidth, "Vertical sync width");
     addDetailed->add_flag("--interlaced", timing.interlaced, "The timing is interlaced");
     addDisplayOption(*addDetailed, onlyDisplay);
     addWaitOption(*addDetailed, waitSeconds);
@@ -182,7 +119,7 @@ int runCommand(int argc, char **argv)
     addWaitOption(*addModeline, waitSeconds);
 
     CLI::App *remove = app.add_subcommand("remove", "Delete the override of a mode on every display that holds it");
-    remove->add_option("mode", mode, "The mode, WxH@R")->required()->check(modeCheck);
+    addModeArgument(*remove, mode);
     addDisplayOption(*remove, onlyDisplay);
     addWaitOption(*remove, waitSeconds);
 
@@ -191,7 +128,7 @@ int runCommand(int argc, char **argv)
     bool yes = false;
     CLI::App *apply = app.add_subcommand("apply", "Switch a display to a mode and ask whether to keep it");
     apply->add_option("display", display, "The display, by its exact name (DISPLAY1 or \\\\.\\DISPLAY1)")->required();
-    apply->add_option("mode", mode, "The mode, WxH@R")->required()->check(modeCheck);
+    addModeArgument(*apply, mode);
     apply->add_option("--timeout", timeout, "Seconds to wait for the answer before switching back")
         ->check(CLI::Range(1, 3600))
         ->capture_default_str();
@@ -242,7 +179,6 @@ int runCommand(int argc, char **argv)
     // A calculator: neither the lock nor the driver is needed.
     if (*timingCommand) {
         TimingCommands timingCommands(std::cout, std::cerr);
-        request.mode = modeOf(mode);
         return timingCommands.timing(request,
                                      timingJson           ? TimingOutput::Json
                                          : timingModeline ? TimingOutput::Modeline
@@ -272,16 +208,14 @@ int runCommand(int argc, char **argv)
     if (!onlyDisplay.empty() && !commands.selectDisplay(onlyDisplay))
         return ExitDisplayNotFound;
     TimingCommands timingCommands(std::cout, std::cerr);
-    if (*add) {
-        request.mode = modeOf(mode);
+    if (*add)
         return timingCommands.add(commands, request);
-    }
     if (*addDetailed)
         return commands.addDetailed(timing);
     if (*addModeline)
         return timingCommands.addModeline(commands, modeline);
     if (*remove)
-        return commands.remove(modeOf(mode));
+        return commands.remove(mode);
     if (*apply) {
         // From here an interrupt no longer ends the process: the display
         // goes back to its mode first, then the process ends with 128 + n.
@@ -290,7 +224,7 @@ int runCommand(int argc, char **argv)
         AnswerReader reader;
         if (!yes)
             reader = [timeout](std::string &line) { return ConsolePlatform::readLine(timeout, line); };
-        const int status = commands.apply(display, modeOf(mode), reader, timeout);
+        const int status = commands.apply(display, mode, reader, timeout);
         ConsolePlatform::interruptHandled();
         return status;
     }

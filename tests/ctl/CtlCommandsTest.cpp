@@ -13,6 +13,7 @@
 #include "TimingCommands.h"
 #include "VrelRecords.h"
 #include "timing/Modeline.h"
+#include "timing/TimingStandard.h"
 
 #include <gtest/gtest.h>
 
@@ -897,7 +898,9 @@ VideoTiming reducedBlanking2For4K()
     return timing;
 }
 
-TimingRequest request(int32_t width, int32_t height, int32_t rate, const char *standard)
+using DisplayTiming::Standard;
+
+TimingRequest request(int32_t width, int32_t height, int32_t rate, Standard standard)
 {
     TimingRequest wanted;
     wanted.mode = {width, height, rate};
@@ -908,7 +911,7 @@ TimingRequest request(int32_t width, int32_t height, int32_t rate, const char *s
 TEST_F(CtlOnFake, AddByReducedBlankingWritesAddDetailedsRecord)
 {
     TimingCommands timing(out, err);
-    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, "cvt-rb2")), ExitSuccess) << err.str();
+    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, Standard::CvtReducedBlanking2)), ExitSuccess) << err.str();
     EXPECT_EQ(commands.addDetailed(reducedBlanking2For4K()), ExitSuccess);
     const std::vector<ModeTimingRecord> records = written();
     ASSERT_EQ(records.size(), 2u);
@@ -964,17 +967,19 @@ TimingRequest videoOptimized(TimingRequest wanted)
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, CtlUnwritableTiming,
-    testing::Values(UnwritableTiming{"ClockBeyondTheRecord", request(3840, 2160, 120, "cvt-rb2"), ExitCommandFailed,
+    testing::Values(UnwritableTiming{"ClockBeyondTheRecord", request(3840, 2160, 120, Standard::CvtReducedBlanking2),
+                                     ExitCommandFailed,
                                      "3840x2160@120 by cvt-rb2 needs 1075.80 MHz; the driver's record holds at most "
                                      "655.35 MHz.\nNothing was written.\n"},
-                    UnwritableTiming{"ReducedBlanking1BeyondTheRecordToo", request(3840, 2160, 120, "cvt-rb"),
-                                     ExitCommandFailed,
+                    UnwritableTiming{"ReducedBlanking1BeyondTheRecordToo",
+                                     request(3840, 2160, 120, Standard::CvtReducedBlanking), ExitCommandFailed,
                                      "3840x2160@120 by cvt-rb needs 1097.75 MHz; the driver's record holds at most "
                                      "655.35 MHz.\nNothing was written.\n"},
-                    UnwritableTiming{"RateTheFormulaDoesNotServe", request(1920, 1080, 10, "cvt-rb"), ExitUsage,
+                    UnwritableTiming{"RateTheFormulaDoesNotServe",
+                                     request(1920, 1080, 10, Standard::CvtReducedBlanking), ExitUsage,
                                      "1920x1080@10 by cvt-rb: the refresh rate must be 20 to 360 Hz\n"},
                     UnwritableTiming{"VideoOptimizedOnTheDriversStandard",
-                                     videoOptimized(request(1920, 1080, 60, "cvt")), ExitUsage,
+                                     videoOptimized(request(1920, 1080, 60, Standard::Cvt)), ExitUsage,
                                      "--video-optimized: only reduced blanking v2 (cvt-rb2) has a video-optimized "
                                      "timing\n"}),
     [](const testing::TestParamInfo<UnwritableTiming> &info) { return std::string(info.param.name); });
@@ -984,7 +989,7 @@ TEST_F(CtlOnFake, RefusedAddByStandardNamesTheNumbersAndASmallerStandard)
     fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {-3});
     TimingCommands timing(out, err);
     // GTF, not CVT: a Windows build without libxcvt has no CVT timings.
-    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, "gtf")), ExitCommandFailed);
+    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, Standard::Gtf)), ExitCommandFailed);
     EXPECT_EQ(err.str(),
               "Could not add video mode!\n3840x2160@60 by gtf needs a pixel clock of 712.34 MHz and a "
               "line rate of 134.100 kHz; try --standard cvt-rb2 (522.61 MHz)\n");
@@ -992,7 +997,7 @@ TEST_F(CtlOnFake, RefusedAddByStandardNamesTheNumbersAndASmallerStandard)
     // The smallest there is: no other standard to name.
     err.str("");
     fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {-3});
-    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, "cvt-rb2")), ExitCommandFailed);
+    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, Standard::CvtReducedBlanking2)), ExitCommandFailed);
     EXPECT_EQ(err.str(),
               "Could not add detailed timing!\n3840x2160@60 by cvt-rb2 needs a pixel clock of 522.61 MHz "
               "and a line rate of 133.320 kHz\n");
@@ -1122,7 +1127,7 @@ TimingRequest interlaced(TimingRequest wanted)
 INSTANTIATE_TEST_SUITE_P(
     Requests, CtlTimingText,
     testing::Values(
-        TimingText{"ReducedBlanking2", request(3840, 2160, 60, "cvt-rb2"), ExitSuccess,
+        TimingText{"ReducedBlanking2", request(3840, 2160, 60, Standard::CvtReducedBlanking2), ExitSuccess,
                    "3840x2160@60 by cvt-rb2\n"
                    "  Horizontal: 3840 displayed, sync start 3848, sync width 32 pixels, total 3920, sync polarity "
                    "positive\n"
@@ -1133,7 +1138,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "  Fits the driver's record.\n",
                    ""},
         // GTF, not CVT: a Windows build without libxcvt has no CVT timings.
-        TimingText{"BeyondTheRecord", request(3840, 2160, 60, "gtf"), ExitCommandFailed,
+        TimingText{"BeyondTheRecord", request(3840, 2160, 60, Standard::Gtf), ExitCommandFailed,
                    "3840x2160@60 by gtf\n"
                    "  Horizontal: 3840 displayed, sync start 4152, sync width 424 pixels, total 5312, sync polarity "
                    "negative\n"
@@ -1145,11 +1150,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "655.35 MHz; try --standard cvt-rb2 (522.61 MHz)\n"
                    "The driver computes its own timing for gtf; this is what the standard gives.\n",
                    ""},
-        TimingText{"Interlaced", interlaced(request(1920, 1080, 60, "cvt-rb")), ExitUsage, "",
+        TimingText{"Interlaced", interlaced(request(1920, 1080, 60, Standard::CvtReducedBlanking)), ExitUsage, "",
                    "--interlaced: interlaced timings are not computed: the CVT library at hand gives an interlaced "
                    "frame a line short of the standard's, and no other standard's interlaced timing is "
                    "implemented; an interlaced mode is added with add-detailed --interlaced or add-modeline\n"},
-        TimingText{"NotInDmt", request(1920, 1080, 61, "dmt"), ExitUsage, "",
+        TimingText{"NotInDmt", request(1920, 1080, 61, Standard::Dmt), ExitUsage, "",
                    "1920x1080@61 by dmt: DMT defines no 1920x1080 at 61 Hz\n"}),
     [](const testing::TestParamInfo<TimingText> &info) { return std::string(info.param.name); });
 
@@ -1183,11 +1188,12 @@ std::string timingFormCaseName(const testing::TestParamInfo<std::tuple<TimingFor
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CtlTimingExitCode,
-    testing::Combine(testing::Values(TimingFormCase{"Fits", request(3840, 2160, 60, "cvt-rb2"), ExitSuccess},
-                                     TimingFormCase{"ClockBeyond", request(3840, 2160, 60, "gtf"), ExitCommandFailed},
-                                     TimingFormCase{"ReducedClockBeyond", request(3840, 2160, 120, "cvt-rb2"),
-                                                    ExitCommandFailed}),
-                     testing::Values(TimingOutput::Text, TimingOutput::Modeline, TimingOutput::Json)),
+    testing::Combine(
+        testing::Values(TimingFormCase{"Fits", request(3840, 2160, 60, Standard::CvtReducedBlanking2), ExitSuccess},
+                        TimingFormCase{"ClockBeyond", request(3840, 2160, 60, Standard::Gtf), ExitCommandFailed},
+                        TimingFormCase{"ReducedClockBeyond", request(3840, 2160, 120, Standard::CvtReducedBlanking2),
+                                       ExitCommandFailed}),
+        testing::Values(TimingOutput::Text, TimingOutput::Modeline, TimingOutput::Json)),
     timingFormCaseName);
 
 } // namespace
