@@ -5,8 +5,10 @@
  * back after any answer but yes.
  */
 #include "CtlCommands.h"
+#include "CtlProgram.h"
 #include "ExitCodes.h"
 #include "FakeDisplayLibrary.h"
+#include "FakeLockPlatform.h"
 #include "OverrideCommands.h"
 #include "OverrideFile.h"
 #include "StartupChecks.h"
@@ -1195,5 +1197,118 @@ INSTANTIATE_TEST_SUITE_P(
                                        ExitCommandFailed}),
         testing::Values(TimingOutput::Text, TimingOutput::Modeline, TimingOutput::Json)),
     timingFormCaseName);
+
+/* A verb as the program runs it, from its words; "FILE" stands for a file
+ * that lists 1000x600@60 GTF, which the display lacks. */
+struct VerbRun {
+    const char *name;
+    std::vector<std::string> words;
+    bool writes; /* whether the run writes to the driver */
+    int exitCode;
+};
+
+void PrintTo(const VerbRun &run, std::ostream *os)
+{
+    *os << run.name;
+}
+
+const std::vector<VerbRun> kVerbRuns{
+    {"NoVerb", {}, false, ExitSuccess},
+    {"List", {"list"}, false, ExitSuccess},
+    {"Timing", {"timing", "1920x1080@60"}, false, ExitSuccess},
+    {"Add", {"add", "1600x900@60", "--standard", "cvt"}, true, ExitSuccess},
+    {"AddDetailed",
+     {"add-detailed", "--pixel-clock", "25180", "--h-total", "800", "--h-display", "640", "--h-sync-start", "656",
+      "--h-sync-width", "96", "--v-total", "525", "--v-display", "480", "--v-sync-start", "490", "--v-sync-width", "2"},
+     true,
+     ExitSuccess},
+    {"AddModeline",
+     {"add-modeline", "Modeline", "1920x1080_60.00", "173.00", "1920", "2048", "2248", "2576", "1080", "1083", "1088",
+      "1120", "-hsync", "+vsync"},
+     true,
+     ExitSuccess},
+    {"Remove", {"remove", "800x600@60"}, true, ExitSuccess},
+    {"Apply", {"apply", "DISPLAY1", "1280x1024@60"}, true, ExitSuccess},
+    {"Export", {"export", "FILE"}, false, ExitSuccess},
+    {"Import", {"import", "FILE"}, true, ExitSuccess},
+    {"ImportDryRun", {"import", "FILE", "--dry-run"}, false, ExitSuccess},
+    {"Check", {"check", "FILE"}, false, ExitNotCompliant},
+};
+
+/* One display with room, holding 800x600@60, on the fake library and
+ * the fake lock. */
+class CtlVerbLock : public testing::TestWithParam<VerbRun> {
+protected:
+    void SetUp() override
+    {
+        FakeAdapter &adapter = fake.addAdapter(0, "Quen Vistra 8", "\\\\.\\DISPLAY1");
+        FakeDisplay &display = fake.addDisplay(adapter, 0, "Arvel Panel 24");
+        display.modes = {fakeMode(1920, 1080, 60.0f), fakeMode(1280, 1024, 60.0f)};
+        display.overrides = {fakeOverride(800, 600, 60)};
+        fake.hooks.Vrel_Main_Control_Create = [this](VrelAllocator allocator, int32_t connectedOnly) {
+            heldAtStart = fakeLockHeld();
+            return fake.model.Vrel_Main_Control_Create(allocator, connectedOnly);
+        };
+        fake.hooks.Vrel_Display_ModeTimingOverride_Set = [this](int32_t adapter, int32_t display,
+                                                                ModeTimingRecord *record, int32_t force) {
+            heldWhileWriting.push_back(fakeLockHeld());
+            return fake.model.Vrel_Display_ModeTimingOverride_Set(adapter, display, record, force);
+        };
+        fake.hooks.Vrel_Display_Modes_Set = [this](int32_t adapter, int32_t display, int32_t count, ModeRecord *list) {
+            heldWhileWriting.push_back(fakeLockHeld());
+            return fake.model.Vrel_Display_Modes_Set(adapter, display, count, list);
+        };
+    }
+
+    int run(std::vector<std::string> words)
+    {
+        const std::string file = writeFile("ctl-verb.json", overridesJson(gtfJson(1000)));
+        std::replace(words.begin(), words.end(), std::string("FILE"), file);
+        words.insert(words.begin(), "drellikctl");
+        std::vector<const char *> argv;
+        for (const std::string &word : words)
+            argv.push_back(word.c_str());
+        // apply's question is part of its write: a yes given with the
+        // lock still held.
+        const VerbConsole console{[this](int, std::string &line) {
+                                      heldWhileWriting.push_back(fakeLockHeld());
+                                      line = "y";
+                                      return LineWait::Line;
+                                  },
+                                  [] {}, [] { return 0; }, [] {}};
+        return CtlProgram("drellikctl", console, out, err).run(int(argv.size()), argv.data());
+    }
+
+    FakeDisplayLibrary fake;
+    bool heldAtStart = false;
+    std::vector<bool> heldWhileWriting;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+/* The lock comes from the verb's row alone: a writer holds it from before
+ * the driver is started until it is done, a reader never takes it. */
+TEST_P(CtlVerbLock, IsHeldForEveryWriteAndByWritersOnly)
+{
+    const VerbRun &verb = GetParam();
+    EXPECT_EQ(run(verb.words), verb.exitCode) << out.str() << err.str();
+    EXPECT_EQ(!heldWhileWriting.empty(), verb.writes) << "whether the driver was written to\n" << out.str();
+    EXPECT_EQ(std::count(heldWhileWriting.begin(), heldWhileWriting.end(), false), 0) << "writes without the lock";
+    EXPECT_EQ(heldAtStart, verb.writes) << "whether the lock was held as the driver started";
+    EXPECT_FALSE(fakeLockHeld());
+}
+
+INSTANTIATE_TEST_SUITE_P(Verbs, CtlVerbLock, testing::ValuesIn(kVerbRuns),
+                         [](const testing::TestParamInfo<VerbRun> &info) { return std::string(info.param.name); });
+
+/* So that a new verb is run above too, and its writes are seen there. */
+TEST(CtlVerbTable, EveryVerbIsRunUnderTheLockTest)
+{
+    for (const CtlVerb &verb : ctlVerbs()) {
+        const bool run = std::any_of(kVerbRuns.begin(), kVerbRuns.end(),
+                                     [&verb](const VerbRun &r) { return !r.words.empty() && r.words[0] == verb.name; });
+        EXPECT_TRUE(run) << verb.name << " has no run in kVerbRuns";
+    }
+}
 
 } // namespace
