@@ -5,8 +5,8 @@
  * input dialog can name the standard the operator chose without knowing
  * any record's layout.
  */
-#ifndef DRELLIK_TIMINGSTANDARD_H
-#define DRELLIK_TIMINGSTANDARD_H
+#ifndef DRELLIK_DRIVERTIMINGSTANDARD_H
+#define DRELLIK_DRIVERTIMINGSTANDARD_H
 
 #include <cstdint>
 
