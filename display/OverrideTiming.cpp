@@ -5,46 +5,6 @@
 
 #include <cstdio>
 
-namespace {
-
-struct StandardName {
-    int32_t code;
-    const char *key;
-    const char *label;
-};
-
-constexpr StandardName kStandardNames[] = {
-    {StandardCvt, "cvt", "CVT"},          {StandardGtf, "gtf", "GTF"},
-    {StandardDmt, "dmt", "DMT"},          {StandardDetailed, "detailed", "Detailed"},
-    {StandardRemove, "remove", "Remove"},
-};
-
-const StandardName *standardOf(int32_t code)
-{
-    for (const StandardName &name : kStandardNames) {
-        if (name.code == code)
-            return &name;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-std::string timingStandardKey(int32_t timingStandard)
-{
-    const StandardName *name = standardOf(timingStandard);
-    return name ? name->key : "";
-}
-
-int32_t timingStandardFromKey(const std::string &key)
-{
-    for (const StandardName &name : kStandardNames) {
-        if (key == name.key)
-            return name.code;
-    }
-    return 0;
-}
-
 std::string timingText(const VideoTiming &timing)
 {
     char text[200];
@@ -59,12 +19,9 @@ std::string timingText(const VideoTiming &timing)
 std::string overrideTimingText(const ModeTimingRecord &record)
 {
     const DetailedTimingRecord &t = record.detailedTiming;
-    const StandardName *name = standardOf(record.timingStandard);
-    char standard[32];
-    if (name)
-        std::snprintf(standard, sizeof standard, "%s", name->label);
-    else
-        std::snprintf(standard, sizeof standard, "Code %d", int(record.timingStandard));
+    std::string standard = DisplayTiming::timingStandardLabel(record.timingStandard);
+    if (standard.empty())
+        standard = "Code " + std::to_string(record.timingStandard);
     // The record holds the clock in units of 10 kHz.
     const VideoTiming timing = videoTimingOf(t);
     char clock[64];

@@ -5,6 +5,7 @@
 #include "SimJsonReader.h"
 #include "SimTiming.h"
 #include "VrelRecords.h"
+#include "timing/DriverCodeNames.h"
 
 #include <nlohmann/json.hpp>
 
@@ -80,19 +81,6 @@ SimRangeLimits readLimits(const json &value, const std::string &path, std::strin
     return limits;
 }
 
-bool standardCode(const std::string &name, int32_t &code)
-{
-    static const std::pair<const char *, int32_t> kCodes[] = {
-        {"cvt", StandardCvt}, {"gtf", StandardGtf}, {"dmt", StandardDmt}, {"detailed", StandardDetailed}};
-    for (const auto &entry : kCodes) {
-        if (name == entry.first) {
-            code = entry.second;
-            return true;
-        }
-    }
-    return false;
-}
-
 /* A detailed timing as people write it: positions, clock in kHz. */
 bool readDetailedTiming(const json &value, const std::string &path, std::string &error, ModeTimingRecord &record)
 {
@@ -134,8 +122,8 @@ SimInitialOverride readOverride(const json &value, const std::string &path, std:
     SimJsonReader reader(value, path, error);
     std::string standard;
     reader.readText("standard", standard, true, 16);
-    if (reader.ok() && !standardCode(standard, record.timingStandard))
-        reader.fail(reader.member("standard"), "must be \"cvt\", \"gtf\", \"dmt\" or \"detailed\"");
+    if (reader.ok() && !DisplayTiming::overrideCodeFromKey(standard, record.timingStandard))
+        reader.fail(reader.member("standard"), "must be " + DisplayTiming::overrideKeysText());
     if (!reader.ok())
         return entry;
     if (record.timingStandard == StandardDetailed) {
