@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 #include "CtlStandards.h"
 
-#include "OverrideTiming.h"
+#include "timing/StandardTable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,10 +10,12 @@ namespace CtlStandards {
 
 const std::vector<Standard> &offered()
 {
-    // The timing library lists no standards of its own yet; these are its
-    // enum's values, in its order.
-    static const std::vector<Standard> standards{Standard::Cvt, Standard::CvtReducedBlanking,
-                                                 Standard::CvtReducedBlanking2, Standard::Gtf, Standard::Dmt};
+    static const std::vector<Standard> standards = [] {
+        std::vector<Standard> all;
+        for (const DisplayTiming::StandardRow &row : DisplayTiming::standardRows())
+            all.push_back(row.standard);
+        return all;
+    }();
     return standards;
 }
 
@@ -31,14 +33,12 @@ bool fromName(const std::string &text, Standard &standard)
 
 bool driverComputes(Standard standard)
 {
-    return standard == Standard::Cvt || standard == Standard::Gtf || standard == Standard::Dmt;
+    return DisplayTiming::standardRow(standard).computedByDriver();
 }
 
 int32_t driverCode(Standard standard)
 {
-    // The driver's codes are keyed by the same names as the timing
-    // library's standards.
-    return timingStandardFromKey(name(standard));
+    return DisplayTiming::driverCode(standard);
 }
 
 } // namespace CtlStandards

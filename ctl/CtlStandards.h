@@ -9,7 +9,7 @@
 #ifndef DRELLIK_CTL_CTLSTANDARDS_H
 #define DRELLIK_CTL_CTLSTANDARDS_H
 
-#include "timing/TimingStandard.h"
+#include "timing/StandardTable.h"
 
 #include <cstdint>
 #include <string>
@@ -20,9 +20,9 @@ namespace CtlStandards {
 using DisplayTiming::Standard;
 
 /* What `timing` and `add` use when no --standard is given. */
-constexpr Standard kDefault = Standard::Gtf;
+constexpr Standard kDefault = DisplayTiming::kDefaultStandard;
 
-/* In the order --help lists them. */
+/* In the table's order, which --help keeps. */
 const std::vector<Standard> &offered();
 
 /* "cvt", "cvt-rb", "cvt-rb2", "gtf" or "dmt". */
@@ -35,7 +35,7 @@ bool fromName(const std::string &text, Standard &standard);
  * reduced-blanking ones Drellik computes and writes as detailed timings. */
 bool driverComputes(Standard standard);
 
-/* The driver's code (display/TimingStandard.h) for a standard it computes. */
+/* The driver's code (display/DriverTimingStandard.h) for a standard it computes. */
 int32_t driverCode(Standard standard);
 
 } // namespace CtlStandards
