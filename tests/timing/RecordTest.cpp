@@ -170,6 +170,7 @@ TEST(Standards, RefuseWhatTheyCannotServeAndSayWhy)
         {Standard::Cvt, 1024, 768, 60, video, "only reduced blanking v2 has a video-optimized timing"},
         {Standard::CvtReducedBlanking, 1024, 768, 60, video, "only reduced blanking v2 has a video-optimized timing"},
         {Standard::Dmt, 1000, 700, 60, {}, "DMT defines no 1000x700 at 60 Hz"},
+        {Standard::Dmt, 1920, 1200, 59, {}, "DMT defines no 1920x1200 at 59 Hz"},
         {Standard::Dmt, 1920, 1080, 59.94, {}, "DMT names its modes by whole rates; there is no 1920x1080 at 59.94 Hz"},
     };
     for (const auto &c : cases) {
@@ -181,12 +182,31 @@ TEST(Standards, RefuseWhatTheyCannotServeAndSayWhy)
     }
 }
 
+/* Whatever mode the driver is asked for: out of range, never a timing. */
+TEST(Standards, FormulasRefuseSizesAndRatesOutOfRange)
+{
+    const struct {
+        int width;
+        int height;
+        double rate;
+    } modes[] = {{0, 768, 60}, {1024, 0, 60}, {1024, 768, 0}, {1024, 768, -60}, {1024, 768, 100000}, {-8, 768, 60}};
+    for (Standard standard : {Standard::Cvt, Standard::Gtf}) {
+        for (const auto &mode : modes) {
+            SCOPED_TRACE(std::string(DisplayTiming::standardName(standard)) + " " + std::to_string(mode.width) + "x"
+                         + std::to_string(mode.height) + "@" + std::to_string(mode.rate));
+            EXPECT_FALSE(DisplayTiming::computeTiming(standard, mode.width, mode.height, mode.rate).ok);
+        }
+    }
+}
+
 TEST(Standards, DmtPrefersNormalBlankingAndCarriesPolarities)
 {
     const Timing dmt = computed(Standard::Dmt, 1920, 1200, 60);
     EXPECT_EQ(dmt.hTotal, 2592); /* 0x45, not the reduced-blanking 0x44 */
     EXPECT_EQ(dmt.hSyncPolarity, DisplayTiming::SyncPolarity::Negative);
     EXPECT_EQ(dmt.vSyncPolarity, DisplayTiming::SyncPolarity::Positive);
+    /* Where only a reduced-blanking mode exists, that is the mode. */
+    EXPECT_EQ(computed(Standard::Dmt, 1600, 900, 60).pixelClockHz, 108000000u);
 }
 
 TEST(Standards, NamesReadBack)
