@@ -10,7 +10,6 @@
 
 #include "VideoTiming.h"
 #include "VrelInterface.h"
-#include "timing/Timing.h"
 
 #include <cstdint>
 #include <string>
@@ -28,9 +27,5 @@ std::string timingText(const VideoTiming &timing);
  * on three lines, and on a fourth the refresh rate the clock gives, with
  * its decimals (59.9995 Hz), when the record has a clock and totals. */
 std::string overrideTimingText(const ModeTimingRecord &record);
-
-/* A record's timing for the timing library: the clock in Hz, no
- * polarities, which the record does not keep. */
-DisplayTiming::Timing recordTiming(const DetailedTimingRecord &record);
 
 #endif
