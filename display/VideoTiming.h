@@ -4,7 +4,9 @@
 
 #include "timing/Timing.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 /* One detailed timing as the operator entered it. The input dialog sends
  * it, the manager writes it, and getCurrentTiming fills its first eight
@@ -22,7 +24,8 @@ struct VideoTiming {
     bool interlaced = false;
 };
 
-/* The eight geometry fields by name: the one home of these names in every
+/* The eight geometry fields by name, in the order of
+ * DisplayTiming::kTimingFields: the one home of these names in every
  * document drellikctl reads or writes (list, export, import, timing). */
 struct VideoTimingField {
     const char *name;
@@ -34,6 +37,7 @@ constexpr VideoTimingField kVideoTimingFields[] = {
     {"vTotal", &VideoTiming::vTotal},         {"vDisplay", &VideoTiming::vDisplay},
     {"vSyncStart", &VideoTiming::vSyncStart}, {"vSyncWidth", &VideoTiming::vSyncWidth},
 };
+static_assert(std::size(kVideoTimingFields) == std::size(DisplayTiming::kTimingFields), "a field for every position");
 constexpr const char *kPixelClockKHzName = "pixelClockKHz";
 constexpr const char *kInterlacedName = "interlaced";
 
@@ -42,14 +46,8 @@ constexpr const char *kInterlacedName = "interlaced";
 inline DisplayTiming::Timing timingOf(const VideoTiming &timing)
 {
     DisplayTiming::Timing result;
-    result.hTotal = timing.hTotal;
-    result.hDisplay = timing.hDisplay;
-    result.hSyncStart = timing.hSyncStart;
-    result.hSyncWidth = timing.hSyncWidth;
-    result.vTotal = timing.vTotal;
-    result.vDisplay = timing.vDisplay;
-    result.vSyncStart = timing.vSyncStart;
-    result.vSyncWidth = timing.vSyncWidth;
+    for (std::size_t i = 0; i < std::size(kVideoTimingFields); ++i)
+        result.*DisplayTiming::kTimingFields[i].member = timing.*kVideoTimingFields[i].member;
     result.pixelClockHz = uint64_t(timing.pixelClock) * 1000;
     result.interlaced = timing.interlaced;
     return result;
@@ -60,14 +58,8 @@ inline DisplayTiming::Timing timingOf(const VideoTiming &timing)
 inline VideoTiming videoTimingOf(const DisplayTiming::Timing &timing)
 {
     VideoTiming result;
-    result.hTotal = int16_t(timing.hTotal);
-    result.hDisplay = int16_t(timing.hDisplay);
-    result.hSyncStart = int16_t(timing.hSyncStart);
-    result.hSyncWidth = int16_t(timing.hSyncWidth);
-    result.vTotal = int16_t(timing.vTotal);
-    result.vDisplay = int16_t(timing.vDisplay);
-    result.vSyncStart = int16_t(timing.vSyncStart);
-    result.vSyncWidth = int16_t(timing.vSyncWidth);
+    for (std::size_t i = 0; i < std::size(kVideoTimingFields); ++i)
+        result.*kVideoTimingFields[i].member = int16_t(timing.*DisplayTiming::kTimingFields[i].member);
     result.pixelClock = uint32_t(timing.pixelClockHz / 1000);
     result.interlaced = timing.interlaced;
     return result;

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 /* The limits the timing library checks against are this layout's. */
@@ -26,6 +27,14 @@ static_assert(DisplayTiming::kRecordMaxField == std::numeric_limits<decltype(Det
 static_assert(DisplayTiming::kRecordMaxClockSteps
                   == std::numeric_limits<decltype(DetailedTimingRecord::pixelClock)>::max(),
               "the clock's field");
+
+/* The record's positions, in the order of DisplayTiming::kTimingFields. */
+constexpr int16_t DetailedTimingRecord::*kRecordPositions[] = {
+    &DetailedTimingRecord::hTotal, &DetailedTimingRecord::hDisplay, &DetailedTimingRecord::hSyncStart,
+    &DetailedTimingRecord::hSyncWidth, &DetailedTimingRecord::vTotal, &DetailedTimingRecord::vDisplay,
+    &DetailedTimingRecord::vSyncStart, &DetailedTimingRecord::vSyncWidth,
+};
+static_assert(std::size(kRecordPositions) == std::size(DisplayTiming::kTimingFields), "a field for every position");
 
 /* The longest device name the driver's adapter record holds, its text's
  * end not counted: a longer name is no display's. */
@@ -81,9 +90,8 @@ inline int32_t detailedRefreshRate(uint32_t pixelClockKHz, int32_t totalsProduct
  * the program writes what it was given, negative positions too. */
 inline bool toDetailedRecord(const DisplayTiming::Timing &timing, DetailedTimingRecord &record)
 {
-    const int32_t positions[] = {timing.hTotal, timing.hDisplay, timing.hSyncStart, timing.hSyncWidth,
-                                 timing.vTotal, timing.vDisplay, timing.vSyncStart, timing.vSyncWidth};
-    for (int32_t position : positions) {
+    for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields) {
+        const int32_t position = timing.*field.member;
         if (position < std::numeric_limits<int16_t>::min() || position > DisplayTiming::kRecordMaxField)
             return false;
     }
@@ -93,14 +101,8 @@ inline bool toDetailedRecord(const DisplayTiming::Timing &timing, DetailedTiming
     record = DetailedTimingRecord{};
     record.size = kDetailedTimingSize;
     record.timingFlags = timing.interlaced ? TimingFlagInterlaced : TimingFlagProgressive;
-    record.hTotal = int16_t(timing.hTotal);
-    record.hDisplay = int16_t(timing.hDisplay);
-    record.hSyncStart = int16_t(timing.hSyncStart);
-    record.hSyncWidth = int16_t(timing.hSyncWidth);
-    record.vTotal = int16_t(timing.vTotal);
-    record.vDisplay = int16_t(timing.vDisplay);
-    record.vSyncStart = int16_t(timing.vSyncStart);
-    record.vSyncWidth = int16_t(timing.vSyncWidth);
+    for (std::size_t i = 0; i < std::size(kRecordPositions); ++i)
+        record.*kRecordPositions[i] = int16_t(timing.*DisplayTiming::kTimingFields[i].member);
     record.pixelClock = uint16_t(clockSteps);
     return true;
 }
@@ -109,14 +111,8 @@ inline bool toDetailedRecord(const DisplayTiming::Timing &timing, DetailedTiming
 inline DisplayTiming::Timing fromDetailedRecord(const DetailedTimingRecord &record)
 {
     DisplayTiming::Timing timing;
-    timing.hTotal = record.hTotal;
-    timing.hDisplay = record.hDisplay;
-    timing.hSyncStart = record.hSyncStart;
-    timing.hSyncWidth = record.hSyncWidth;
-    timing.vTotal = record.vTotal;
-    timing.vDisplay = record.vDisplay;
-    timing.vSyncStart = record.vSyncStart;
-    timing.vSyncWidth = record.vSyncWidth;
+    for (std::size_t i = 0; i < std::size(kRecordPositions); ++i)
+        timing.*DisplayTiming::kTimingFields[i].member = record.*kRecordPositions[i];
     timing.pixelClockHz = uint64_t(record.pixelClock) * DisplayTiming::kRecordClockStepHz;
     timing.interlaced = (record.timingFlags & TimingFlagInterlaced) != 0;
     return timing;
