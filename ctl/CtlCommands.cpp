@@ -132,7 +132,7 @@ int CtlCommands::addStandard(const ModeText &mode, int32_t standard, OverrideWri
 int CtlCommands::addDetailed(const VideoTiming &timing, OverrideWrites *writesOut)
 {
     ModeTimingRecord record;
-    if (!buildDetailedOverride(timing, record)) {
+    if (!buildDetailedOverride(timingOf(timing), record)) {
         err << kAddTimingFailedText << "\n";
         return ExitCommandFailed;
     }

@@ -43,7 +43,7 @@ std::string indented(const std::string &text, const std::string &indent)
 Json timingObjectJson(const DetailedTimingRecord &t)
 {
     // The record holds units of 10 kHz; the file speaks kHz like the dialog.
-    return timingJson(videoTimingOf(t), true);
+    return timingJson(videoTimingOf(fromDetailedRecord(t)), true);
 }
 
 Json overrideJson(const ModeTimingRecord &record)

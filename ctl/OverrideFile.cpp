@@ -127,7 +127,7 @@ bool readOverride(Reader &reader, const Json &object, const Pointer &place, File
     const Json *timing = reader.member(object, place, JsonMember::kTiming, Json::value_t::object);
     if (!timing || !readTiming(reader, *timing, place / JsonMember::kTiming, result.timing))
         return false;
-    if (!buildDetailedOverride(result.timing, result.record))
+    if (!buildDetailedOverride(timingOf(result.timing), result.record))
         return reader.fail(place / JsonMember::kTiming, "cannot be written to the driver (pixel clock or totals)"),
                false;
     // The mode is the timing's; a file that says otherwise was edited
@@ -300,8 +300,8 @@ std::string overrideDifference(const ModeTimingRecord &here, const ModeTimingRec
         return std::string();
     // The whole timing is the override's identity: two timings of one mode
     // are two overrides, of which the driver keeps the last written.
-    const VideoTiming a = videoTimingOf(here.detailedTiming);
-    const VideoTiming b = videoTimingOf(file.detailedTiming);
+    const VideoTiming a = videoTimingOf(fromDetailedRecord(here.detailedTiming));
+    const VideoTiming b = videoTimingOf(fromDetailedRecord(file.detailedTiming));
     std::string differences;
     const auto differ = [&](const char *name, const std::string &held, const std::string &listed) {
         differences += (differences.empty() ? "" : "; ") + std::string(name) + " " + held + " here, " + listed

@@ -144,7 +144,7 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
     VideoTiming values;
     std::string problem;
     ModeTimingRecord record;
-    const bool held = detailedValues(timing, values, problem) && buildDetailedOverride(values, record);
+    const bool held = detailedValues(timing, values, problem) && buildDetailedOverride(timingOf(values), record);
     switch (output) {
     case TimingOutput::Json:
         // The document's timing is the record's: one the record cannot
@@ -299,7 +299,7 @@ int TimingCommands::listModelines(TarnixDisplayModeManager &manager)
             const ModeTimingRecord &record = manager.overrideRecords(i)[j];
             const std::string name = modeText(record.width, record.height, record.refreshRate);
             const bool timed = record.detailedTiming.hTotal > 0 && record.detailedTiming.vTotal > 0;
-            const std::string line = timed ? DisplayTiming::formatModeline(recordTiming(record.detailedTiming), name)
+            const std::string line = timed ? DisplayTiming::formatModeline(fromDetailedRecord(record.detailedTiming), name)
                                            : "no timing listed";
             // An override by standard code is the driver's to time: shown
             // as a comment, so that pasting the list adds no detailed

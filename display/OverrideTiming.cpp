@@ -18,36 +18,17 @@ std::string timingText(const VideoTiming &timing)
 
 std::string overrideTimingText(const ModeTimingRecord &record)
 {
-    const DetailedTimingRecord &t = record.detailedTiming;
     std::string standard = DisplayTiming::timingStandardLabel(record.timingStandard);
     if (standard.empty())
         standard = "Code " + std::to_string(record.timingStandard);
-    // The record holds the clock in units of 10 kHz.
-    const VideoTiming timing = videoTimingOf(t);
-    char clock[64];
-    std::snprintf(clock, sizeof clock, "Pixel clock: %u.%02u MHz  %s", unsigned(t.pixelClock / 100),
-                  unsigned(t.pixelClock % 100), (t.timingFlags & TimingFlagInterlaced) ? "Interlaced" : "Progressive");
-    std::string text = std::string("Standard: ") + standard + "\n" + timingText(timing) + "\n" + clock;
+    const DisplayTiming::Timing timing = fromDetailedRecord(record.detailedTiming);
+    const std::string clock = "Pixel clock: " + DisplayTiming::formatClockMHz(timing.pixelClockHz) + "  "
+        + (timing.interlaced ? "Interlaced" : "Progressive");
+    std::string text = std::string("Standard: ") + standard + "\n" + timingText(videoTimingOf(timing)) + "\n" + clock;
     // The mode's name holds the rate rounded to whole Hz; the operator
     // choosing between 60 and 59.94 Hz needs the rate the clock gives.
-    const double rate = DisplayTiming::refreshRateHz(recordTiming(t));
+    const double rate = DisplayTiming::refreshRateHz(timing);
     if (rate > 0.0)
         text += "\nRefresh rate: " + DisplayTiming::formatRateHz(rate);
     return text;
-}
-
-DisplayTiming::Timing recordTiming(const DetailedTimingRecord &record)
-{
-    DisplayTiming::Timing timing;
-    timing.hDisplay = record.hDisplay;
-    timing.hSyncStart = record.hSyncStart;
-    timing.hSyncWidth = record.hSyncWidth;
-    timing.hTotal = record.hTotal;
-    timing.vDisplay = record.vDisplay;
-    timing.vSyncStart = record.vSyncStart;
-    timing.vSyncWidth = record.vSyncWidth;
-    timing.vTotal = record.vTotal;
-    timing.pixelClockHz = uint64_t(record.pixelClock) * DisplayTiming::kRecordClockStepHz;
-    timing.interlaced = (record.timingFlags & TimingFlagInterlaced) != 0;
-    return timing;
 }

@@ -28,8 +28,4 @@ std::string timingText(const VideoTiming &timing);
  * its decimals (59.9995 Hz), when the record has a clock and totals. */
 std::string overrideTimingText(const ModeTimingRecord &record);
 
-/* A record's timing for the timing library: the clock in Hz, no
- * polarities, which the record does not keep. */
-DisplayTiming::Timing recordTiming(const DetailedTimingRecord &record);
-
 #endif

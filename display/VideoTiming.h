@@ -2,7 +2,11 @@
 #ifndef DRELLIK_VIDEOTIMING_H
 #define DRELLIK_VIDEOTIMING_H
 
+#include "timing/Timing.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 /* One detailed timing as the operator entered it. The input dialog sends
  * it, the manager writes it, and getCurrentTiming fills its first eight
@@ -20,7 +24,8 @@ struct VideoTiming {
     bool interlaced = false;
 };
 
-/* The eight geometry fields by name: the one home of these names in every
+/* The eight geometry fields by name, in the order of
+ * DisplayTiming::kTimingFields: the one home of these names in every
  * document drellikctl reads or writes (list, export, import, timing). */
 struct VideoTimingField {
     const char *name;
@@ -32,7 +37,32 @@ constexpr VideoTimingField kVideoTimingFields[] = {
     {"vTotal", &VideoTiming::vTotal},         {"vDisplay", &VideoTiming::vDisplay},
     {"vSyncStart", &VideoTiming::vSyncStart}, {"vSyncWidth", &VideoTiming::vSyncWidth},
 };
+static_assert(std::size(kVideoTimingFields) == std::size(DisplayTiming::kTimingFields), "a field for every position");
 constexpr const char *kPixelClockKHzName = "pixelClockKHz";
 constexpr const char *kInterlacedName = "interlaced";
+
+/* The operator's timing is the timing library's with the clock in kHz and
+ * 16-bit fields: these two are the only way between them. */
+inline DisplayTiming::Timing timingOf(const VideoTiming &timing)
+{
+    DisplayTiming::Timing result;
+    for (std::size_t i = 0; i < std::size(kVideoTimingFields); ++i)
+        result.*DisplayTiming::kTimingFields[i].member = timing.*kVideoTimingFields[i].member;
+    result.pixelClockHz = uint64_t(timing.pixelClock) * 1000;
+    result.interlaced = timing.interlaced;
+    return result;
+}
+
+/* The clock in whole kHz, the positions as they are: for a timing of the
+ * record's (asRecorded, fromDetailedRecord), whose values fit, exact. */
+inline VideoTiming videoTimingOf(const DisplayTiming::Timing &timing)
+{
+    VideoTiming result;
+    for (std::size_t i = 0; i < std::size(kVideoTimingFields); ++i)
+        result.*kVideoTimingFields[i].member = int16_t(timing.*DisplayTiming::kTimingFields[i].member);
+    result.pixelClock = uint32_t(timing.pixelClockHz / 1000);
+    result.interlaced = timing.interlaced;
+    return result;
+}
 
 #endif
