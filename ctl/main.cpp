@@ -277,7 +277,7 @@ int runCommand(int argc, char **argv)
         return timingCommands.add(commands, request);
     }
     if (*addDetailed)
-        return commands.addDetailed(timing);
+        return commands.addDetailed(timingOf(timing));
     if (*addModeline)
         return timingCommands.addModeline(commands, modeline);
     if (*remove)

@@ -129,7 +129,7 @@ std::vector<AddOverride> overrideKinds()
             return TimingCommands(sink, sink).addModeline(c, text);
         };
     };
-    const auto timing = [](VideoTiming t) -> AddOverride { return [=](CtlCommands &c) { return c.addDetailed(t); }; };
+    const auto timing = [](VideoTiming t) -> AddOverride { return [=](CtlCommands &c) { return c.addDetailed(timingOf(t)); }; };
     return {
         standard(1600, 900, 60, "cvt"),
         standard(1600, 900, 60, "gtf"),
