@@ -129,10 +129,10 @@ int CtlCommands::addStandard(const ModeText &mode, int32_t standard, OverrideWri
                           kAddModeFailedText, writesOut);
 }
 
-int CtlCommands::addDetailed(const VideoTiming &timing, OverrideWrites *writesOut)
+int CtlCommands::addDetailed(const DisplayTiming::Timing &timing, OverrideWrites *writesOut)
 {
     ModeTimingRecord record;
-    if (!buildDetailedOverride(timingOf(timing), record)) {
+    if (!buildDetailedOverride(timing, record)) {
         err << kAddTimingFailedText << "\n";
         return ExitCommandFailed;
     }

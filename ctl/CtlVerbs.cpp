@@ -80,7 +80,7 @@ void addAddDetailedOptions(CLI::App &command, VerbArguments &arguments)
 
 int runAddDetailed(const VerbContext &context)
 {
-    return context.commands->addDetailed(context.arguments.timing);
+    return context.commands->addDetailed(timingOf(context.arguments.timing));
 }
 
 void addAddModelineOptions(CLI::App &command, VerbArguments &arguments)

@@ -70,15 +70,9 @@ std::string smallerStandardHint(const TimingRequest &request)
         + DisplayTiming::formatClockMHz(smaller.timing.pixelClockHz) + ")";
 }
 
-struct ValueField {
-    const char *name;
-    int32_t value;
-    int16_t VideoTiming::*member;
-};
-
 } // namespace
 
-bool detailedValues(const Timing &timing, VideoTiming &values, std::string &problem)
+bool detailedValues(const Timing &timing, Timing &values, std::string &problem)
 {
     const DisplayTiming::RecordFit fit = DisplayTiming::checkRecordFit(timing);
     if (!fit.fits) {
@@ -90,30 +84,17 @@ bool detailedValues(const Timing &timing, VideoTiming &values, std::string &prob
         problem = "the pixel clock is below the record's 10 kHz step";
     if (!problem.empty())
         return false;
-    const ValueField fields[] = {
-        {"horizontal total", timing.hTotal, &VideoTiming::hTotal},
-        {"displayed width", timing.hDisplay, &VideoTiming::hDisplay},
-        {"horizontal sync start", timing.hSyncStart, &VideoTiming::hSyncStart},
-        {"horizontal sync width", timing.hSyncWidth, &VideoTiming::hSyncWidth},
-        {"vertical total", timing.vTotal, &VideoTiming::vTotal},
-        {"displayed height", timing.vDisplay, &VideoTiming::vDisplay},
-        {"vertical sync start", timing.vSyncStart, &VideoTiming::vSyncStart},
-        {"vertical sync width", timing.vSyncWidth, &VideoTiming::vSyncWidth},
-    };
-    VideoTiming read;
-    for (const ValueField &field : fields) {
+    for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields) {
         // What add-detailed and the override file take, so that an added
         // timing can be exported and imported again.
-        if (!kTimingValueRange.contains(field.value)) {
-            problem = std::string("the ") + field.name + " " + std::to_string(field.value) + " is outside "
+        const int32_t value = timing.*field.member;
+        if (!kTimingValueRange.contains(value)) {
+            problem = std::string("the ") + field.words + " " + std::to_string(value) + " is outside "
                 + std::to_string(kTimingValueRange.minimum) + " to " + std::to_string(kTimingValueRange.maximum);
             return false;
         }
-        read.*field.member = int16_t(field.value);
     }
-    read.pixelClock = uint32_t(DisplayTiming::recordClockSteps(timing) * DisplayTiming::kRecordClockStepHz / 1000);
-    read.interlaced = timing.interlaced;
-    values = read;
+    values = DisplayTiming::asRecorded(timing);
     return true;
 }
 
@@ -141,10 +122,10 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
     if (const int status = compute(request, timing))
         return status;
     // One answer, for every output form, to whether the record holds it.
-    VideoTiming values;
+    Timing values;
     std::string problem;
     ModeTimingRecord record;
-    const bool held = detailedValues(timing, values, problem) && buildDetailedOverride(timingOf(values), record);
+    const bool held = detailedValues(timing, values, problem) && buildDetailedOverride(values, record);
     switch (output) {
     case TimingOutput::Json:
         // The document's timing is the record's: one the record cannot
@@ -237,7 +218,7 @@ int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
 
 int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &request, const Timing &timing)
 {
-    VideoTiming values;
+    Timing values;
     std::string problem;
     if (!detailedValues(timing, values, problem)) {
         err << requestText(request) << " " << problem << smallerStandardHint(request) << ".\nNothing was written.\n";
@@ -275,7 +256,7 @@ int TimingCommands::addModeline(CtlCommands &commands, const std::string &text)
     }
     for (const std::string &note : read.notes)
         out << "Note: " << note << ".\n";
-    VideoTiming values;
+    Timing values;
     std::string problem;
     if (!detailedValues(read.timing, values, problem)) {
         err << "modeline: " << problem << ".\nNothing was written.\n";
@@ -299,8 +280,9 @@ int TimingCommands::listModelines(TarnixDisplayModeManager &manager)
             const ModeTimingRecord &record = manager.overrideRecords(i)[j];
             const std::string name = modeText(record.width, record.height, record.refreshRate);
             const bool timed = record.detailedTiming.hTotal > 0 && record.detailedTiming.vTotal > 0;
-            const std::string line = timed ? DisplayTiming::formatModeline(fromDetailedRecord(record.detailedTiming), name)
-                                           : "no timing listed";
+            const std::string line = timed
+                ? DisplayTiming::formatModeline(fromDetailedRecord(record.detailedTiming), name)
+                : "no timing listed";
             // An override by standard code is the driver's to time: shown
             // as a comment, so that pasting the list adds no detailed
             // override in its place.

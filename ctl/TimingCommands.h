@@ -14,7 +14,6 @@
 #include "CtlCommands.h"
 #include "CtlStandards.h"
 #include "ModeText.h"
-#include "VideoTiming.h"
 #include "VrelInterface.h"
 #include "timing/Timing.h"
 
@@ -36,10 +35,10 @@ enum class TimingOutput { Text, Json, Modeline };
 constexpr const char *kTimingFormat = "drellikctl-timing";
 constexpr int kTimingVersion = 1;
 
-/* The values add-detailed would be given for a timing, the clock in the
+/* The timing as add-detailed would be given it, the clock in the
  * record's 10 kHz steps. False with the reason, naming the numbers, when
  * the record or add-detailed's ranges cannot hold it. */
-bool detailedValues(const DisplayTiming::Timing &timing, VideoTiming &values, std::string &problem);
+bool detailedValues(const DisplayTiming::Timing &timing, DisplayTiming::Timing &values, std::string &problem);
 
 class TimingCommands {
 public:

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-std::string timingText(const VideoTiming &timing)
+std::string timingText(const DisplayTiming::Timing &timing)
 {
     char text[200];
     std::snprintf(text, sizeof text,
@@ -24,7 +24,7 @@ std::string overrideTimingText(const ModeTimingRecord &record)
     const DisplayTiming::Timing timing = fromDetailedRecord(record.detailedTiming);
     const std::string clock = "Pixel clock: " + DisplayTiming::formatClockMHz(timing.pixelClockHz) + "  "
         + (timing.interlaced ? "Interlaced" : "Progressive");
-    std::string text = std::string("Standard: ") + standard + "\n" + timingText(videoTimingOf(timing)) + "\n" + clock;
+    std::string text = std::string("Standard: ") + standard + "\n" + timingText(timing) + "\n" + clock;
     // The mode's name holds the rate rounded to whole Hz; the operator
     // choosing between 60 and 59.94 Hz needs the rate the clock gives.
     const double rate = DisplayTiming::refreshRateHz(timing);

@@ -7,7 +7,6 @@
 #ifndef DRELLIK_OVERRIDETIMING_H
 #define DRELLIK_OVERRIDETIMING_H
 
-#include "VideoTiming.h"
 #include "VrelInterface.h"
 #include "timing/DriverCodeNames.h"
 #include "timing/Timing.h"
@@ -21,7 +20,7 @@ using DisplayTiming::timingStandardKey;
 
 /* Totals, displayed sizes, sync positions and widths on two lines, as
  * the report shows a display's current timing. */
-std::string timingText(const VideoTiming &timing);
+std::string timingText(const DisplayTiming::Timing &timing);
 
 /* Standard, totals, sync positions and widths, pixel clock and interlace,
  * on three lines, and on a fourth the refresh rate the clock gives, with

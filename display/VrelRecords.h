@@ -30,8 +30,8 @@ static_assert(DisplayTiming::kRecordMaxClockSteps
 
 /* The record's positions, in the order of DisplayTiming::kTimingFields. */
 constexpr int16_t DetailedTimingRecord::*kRecordPositions[] = {
-    &DetailedTimingRecord::hTotal, &DetailedTimingRecord::hDisplay, &DetailedTimingRecord::hSyncStart,
-    &DetailedTimingRecord::hSyncWidth, &DetailedTimingRecord::vTotal, &DetailedTimingRecord::vDisplay,
+    &DetailedTimingRecord::hTotal,     &DetailedTimingRecord::hDisplay,   &DetailedTimingRecord::hSyncStart,
+    &DetailedTimingRecord::hSyncWidth, &DetailedTimingRecord::vTotal,     &DetailedTimingRecord::vDisplay,
     &DetailedTimingRecord::vSyncStart, &DetailedTimingRecord::vSyncWidth,
 };
 static_assert(std::size(kRecordPositions) == std::size(DisplayTiming::kTimingFields), "a field for every position");

@@ -45,8 +45,8 @@ void copyText(char *field, std::size_t room, const std::string &text)
 /* The timing a standard gives a mode, as the driver computes it. */
 bool computedTiming(DisplayTiming::Standard standard, const SimMode &mode, DisplayTiming::Timing &timing)
 {
-    const DisplayTiming::TimingResult result =
-        DisplayTiming::computeTiming(standard, mode.width, mode.height, mode.refreshRate);
+    const DisplayTiming::TimingResult result = DisplayTiming::computeTiming(standard, mode.width, mode.height,
+                                                                            mode.refreshRate);
     if (result.ok)
         timing = result.timing;
     return result.ok;

@@ -29,8 +29,8 @@ constexpr const char *kEntryPointNames[] = {
 /* A mode the driver's records can carry, and the record's largest clock
  * in the kHz people write. */
 constexpr int32_t kMaxPixels = DisplayTiming::kRecordMaxField;
-constexpr int32_t kMaxPixelClockKHz =
-    int32_t(DisplayTiming::kRecordMaxClockSteps * (DisplayTiming::kRecordClockStepHz / 1000));
+constexpr int32_t kMaxPixelClockKHz = int32_t(DisplayTiming::kRecordMaxClockSteps
+                                              * (DisplayTiming::kRecordClockStepHz / 1000));
 
 SimMode readMode(const json &value, const std::string &path, std::string &error)
 {

@@ -130,7 +130,7 @@ std::vector<AddOverride> overrideKinds()
             return TimingCommands(sink, sink).addModeline(c, text);
         };
     };
-    const auto timing = [](VideoTiming t) -> AddOverride { return [=](CtlCommands &c) { return c.addDetailed(t); }; };
+    const auto timing = [](VideoTiming t) -> AddOverride { return [=](CtlCommands &c) { return c.addDetailed(timingOf(t)); }; };
     return {
         standard(1600, 900, 60, Standard::Cvt),
         standard(1600, 900, 60, Standard::Gtf),

@@ -114,7 +114,7 @@ TEST_F(CtlOnFake, AddDetailedWritesTheComputedRecord)
     timing.vSyncWidth = 2;
     timing.pixelClock = 52710;
     timing.interlaced = true;
-    EXPECT_EQ(commands.addDetailed(timing), ExitSuccess);
+    EXPECT_EQ(commands.addDetailed(timingOf(timing)), ExitSuccess);
     ASSERT_EQ(written().size(), 1u);
     const ModeTimingRecord record = written()[0];
     EXPECT_EQ(record.timingStandard, StandardDetailed);
@@ -914,7 +914,7 @@ TEST_F(CtlOnFake, AddByReducedBlankingWritesAddDetailedsRecord)
 {
     TimingCommands timing(out, err);
     EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, Standard::CvtReducedBlanking2)), ExitSuccess) << err.str();
-    EXPECT_EQ(commands.addDetailed(reducedBlanking2For4K()), ExitSuccess);
+    EXPECT_EQ(commands.addDetailed(timingOf(reducedBlanking2For4K())), ExitSuccess);
     const std::vector<ModeTimingRecord> records = written();
     ASSERT_EQ(records.size(), 2u);
     const ModeTimingRecord &record = records[0];
@@ -1076,7 +1076,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CtlOnFake, ListModelinesPrintsDetailedOverridesAndCommentsTheDriversOwn)
 {
-    ASSERT_EQ(commands.addDetailed(reducedBlanking2For4K()), ExitSuccess);
+    ASSERT_EQ(commands.addDetailed(timingOf(reducedBlanking2For4K())), ExitSuccess);
     out.str("");
     TimingCommands timing(out, err);
     EXPECT_EQ(timing.listModelines(manager), ExitSuccess);
@@ -1091,10 +1091,10 @@ TEST_F(CtlOnFake, ListModelinesPrintsDetailedOverridesAndCommentsTheDriversOwn)
     const DisplayTiming::ModelineResult read = DisplayTiming::parseModeline(
         text.substr(line, text.find('\n', line) - line));
     ASSERT_TRUE(read.ok) << read.error;
-    VideoTiming values;
+    DisplayTiming::Timing values;
     std::string problem;
     ASSERT_TRUE(detailedValues(read.timing, values, problem)) << problem;
-    EXPECT_EQ(values.pixelClock, reducedBlanking2For4K().pixelClock);
+    EXPECT_EQ(values.pixelClockHz, uint64_t(reducedBlanking2For4K().pixelClock) * 1000);
     EXPECT_EQ(values.vSyncStart, reducedBlanking2For4K().vSyncStart);
 }
 

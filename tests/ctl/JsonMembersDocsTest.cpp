@@ -4,7 +4,7 @@
  * its examples use every name drellikctl writes and no other.
  */
 #include "JsonMembers.h"
-#include "VideoTiming.h"
+#include "timing/Timing.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +40,7 @@ TEST(JsonMemberDocuments, ExamplesUseExactlyTheNamesTheProgramWrites)
     page << file.rdbuf();
 
     std::set<std::string> written(std::begin(JsonMember::kAll), std::end(JsonMember::kAll));
-    for (const VideoTimingField &field : kVideoTimingFields)
+    for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields)
         written.insert(field.name);
-    written.insert(kPixelClockKHzName);
-    written.insert(kInterlacedName);
     EXPECT_EQ(documentedMembers(page.str()), written);
 }
