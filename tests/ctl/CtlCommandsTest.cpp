@@ -670,6 +670,36 @@ TEST_F(CtlOnFake, ExportToAFullDeviceSaysWhyAndLeavesTheDevice)
     ASSERT_EQ(::lstat(path.c_str(), &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode));
 }
+
+mode_t permissionsOf(const std::string &path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : mode_t(-1);
+}
+
+/* The export takes the place of the file it replaces with that file's
+ * permissions, and a new file gets what any new file of the user gets:
+ * never the temporary file's, private to the user. */
+TEST_F(CtlOnFake, ExportKeepsTheReplacedFilesPermissionsAndGivesANewFileTheUsers)
+{
+    PrivateFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string earlier = folder.path + "/earlier.json";
+    const std::string fresh = folder.path + "/fresh.json";
+    std::ofstream(earlier) << "{}\n";
+    ASSERT_EQ(::chmod(earlier.c_str(), 0604), 0) << std::strerror(errno);
+
+    const mode_t mask = ::umask(027);
+    const int replaced = commands.exportTo(earlier);
+    const int created = commands.exportTo(fresh);
+    ::umask(mask);
+
+    EXPECT_EQ(replaced, ExitSuccess) << err.str();
+    EXPECT_EQ(created, ExitSuccess) << err.str();
+    EXPECT_EQ(permissionsOf(earlier), mode_t(0604));
+    EXPECT_EQ(permissionsOf(fresh), mode_t(0640));
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"earlier.json", "fresh.json"}));
+}
 #endif
 
 /* The second display holds 800..808x600; the file lists 800x600 GTF and
