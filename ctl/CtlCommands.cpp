@@ -129,7 +129,7 @@ int CtlCommands::addStandard(const ModeText &mode, int32_t standard, OverrideWri
                           kAddModeFailedText, writesOut);
 }
 
-int CtlCommands::addDetailed(const VideoTiming &timing, OverrideWrites *writesOut)
+int CtlCommands::addDetailed(const DisplayTiming::Timing &timing, OverrideWrites *writesOut)
 {
     ModeTimingRecord record;
     if (!buildDetailedOverride(timing, record)) {

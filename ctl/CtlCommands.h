@@ -13,6 +13,7 @@
 #include "InputText.h"
 #include "ModeText.h"
 #include "TarnixDisplayModeManager.h"
+#include "timing/Timing.h"
 
 #include <functional>
 #include <iostream>
@@ -66,7 +67,7 @@ public:
     /* Each display's outcome goes to writes as well, when given, for a
      * caller that explains a refusal. */
     int addStandard(const ModeText &mode, int32_t standard, OverrideWrites *writes = nullptr);
-    int addDetailed(const VideoTiming &timing, OverrideWrites *writes = nullptr);
+    int addDetailed(const DisplayTiming::Timing &timing, OverrideWrites *writes = nullptr);
     int remove(const ModeText &mode);
     /* Without a reader the mode is kept without asking (--yes), unless an
      * interrupt came. timeoutSeconds is what the question tells. */

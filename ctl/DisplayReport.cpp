@@ -7,7 +7,6 @@
 #include "OverrideCommands.h"
 #include "OverrideTiming.h"
 #include "TarnixDisplayModeManager.h"
-#include "VideoTiming.h"
 #include "VrelRecords.h"
 
 namespace {
@@ -15,14 +14,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 /* The geometry, and for an override its clock and interlace too. */
-Json timingJson(const VideoTiming &timing, bool withClock)
+Json timingJson(const DisplayTiming::Timing &timing, bool withClock)
 {
     Json json = Json::object();
-    for (const VideoTimingField &field : kVideoTimingFields)
+    for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields)
         json[field.name] = timing.*field.member;
     if (withClock) {
-        json[kPixelClockKHzName] = timing.pixelClock;
-        json[kInterlacedName] = timing.interlaced;
+        json[JsonMember::kPixelClockKHz] = timing.pixelClockHz / 1000;
+        json[JsonMember::kInterlaced] = timing.interlaced;
     }
     return json;
 }
@@ -43,7 +42,7 @@ std::string indented(const std::string &text, const std::string &indent)
 Json timingObjectJson(const DetailedTimingRecord &t)
 {
     // The record holds units of 10 kHz; the file speaks kHz like the dialog.
-    return timingJson(videoTimingOf(t), true);
+    return timingJson(fromDetailedRecord(t), true);
 }
 
 Json overrideJson(const ModeTimingRecord &record)

@@ -3,8 +3,8 @@
  * The JSON documents drellikctl writes and reads (docs/drellikctl-json.md):
  * their member names, and each document's format name and version. Every
  * writer and the override file's reader take them from here, so that a name
- * changes in one place. The timing object's names are kVideoTimingFields'
- * (VideoTiming.h).
+ * changes in one place. The timing object's positions are named by
+ * DisplayTiming::kTimingFields (timing/Timing.h).
  */
 #ifndef DRELLIK_CTL_JSONMEMBERS_H
 #define DRELLIK_CTL_JSONMEMBERS_H
@@ -32,6 +32,10 @@ constexpr const char *kRefreshRate = "refreshRate";
 constexpr const char *kStandard = "standard";
 constexpr const char *kTiming = "timing";
 
+/* A timing object's members besides its positions. */
+constexpr const char *kPixelClockKHz = "pixelClockKHz";
+constexpr const char *kInterlaced = "interlaced";
+
 /* check's report. */
 constexpr const char *kCompliant = "compliant";
 constexpr const char *kMissing = "missing";
@@ -39,9 +43,10 @@ constexpr const char *kExtra = "extra";
 constexpr const char *kAbsent = "absent";
 
 /* All of the above, for the test that holds the documentation to them. */
-constexpr const char *kAll[] = {kFormat,  kVersion,     kDisplays,      kName,  kOverrides, kDeviceName,  kAdapter,
-                                kMonitor, kCurrentMode, kCurrentTiming, kWidth, kHeight,    kRefreshRate, kStandard,
-                                kTiming,  kCompliant,   kMissing,       kExtra, kAbsent};
+constexpr const char *kAll[] = {kFormat,      kVersion,  kDisplays,    kName,          kOverrides,  kDeviceName,
+                                kAdapter,     kMonitor,  kCurrentMode, kCurrentTiming, kWidth,      kHeight,
+                                kRefreshRate, kStandard, kTiming,      kPixelClockKHz, kInterlaced, kCompliant,
+                                kMissing,     kExtra,    kAbsent};
 
 } // namespace JsonMember
 

@@ -78,20 +78,20 @@ private:
     std::string &error;
 };
 
-bool readTiming(Reader &reader, const Json &object, const Pointer &place, VideoTiming &timing)
+bool readTiming(Reader &reader, const Json &object, const Pointer &place, DisplayTiming::Timing &timing)
 {
-    for (const VideoTimingField &field : kVideoTimingFields) {
+    for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields) {
         int64_t value = 0;
         if (!reader.integer(object, place, field.name, kTimingValueRange.minimum, kTimingValueRange.maximum, value))
             return false;
-        timing.*field.member = int16_t(value);
+        timing.*field.member = int32_t(value);
     }
     int64_t clock = 0;
-    if (!reader.integer(object, place, kPixelClockKHzName, kPixelClockKHzRange.minimum, kPixelClockKHzRange.maximum,
-                        clock))
+    if (!reader.integer(object, place, JsonMember::kPixelClockKHz, kPixelClockKHzRange.minimum,
+                        kPixelClockKHzRange.maximum, clock))
         return false;
-    timing.pixelClock = uint32_t(clock);
-    const Json *interlaced = reader.member(object, place, kInterlacedName, Json::value_t::boolean);
+    timing.pixelClockHz = uint64_t(clock) * 1000;
+    const Json *interlaced = reader.member(object, place, JsonMember::kInterlaced, Json::value_t::boolean);
     if (!interlaced)
         return false;
     timing.interlaced = interlaced->get<bool>();
@@ -300,21 +300,22 @@ std::string overrideDifference(const ModeTimingRecord &here, const ModeTimingRec
         return std::string();
     // The whole timing is the override's identity: two timings of one mode
     // are two overrides, of which the driver keeps the last written.
-    const VideoTiming a = videoTimingOf(here.detailedTiming);
-    const VideoTiming b = videoTimingOf(file.detailedTiming);
+    const DisplayTiming::Timing a = fromDetailedRecord(here.detailedTiming);
+    const DisplayTiming::Timing b = fromDetailedRecord(file.detailedTiming);
     std::string differences;
     const auto differ = [&](const char *name, const std::string &held, const std::string &listed) {
         differences += (differences.empty() ? "" : "; ") + std::string(name) + " " + held + " here, " + listed
             + " in the file";
     };
-    for (const VideoTimingField &field : kVideoTimingFields) {
+    for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields) {
         if (a.*field.member != b.*field.member)
             differ(field.name, std::to_string(a.*field.member), std::to_string(b.*field.member));
     }
-    if (a.pixelClock != b.pixelClock)
-        differ(kPixelClockKHzName, std::to_string(a.pixelClock), std::to_string(b.pixelClock));
+    if (a.pixelClockHz != b.pixelClockHz)
+        differ(JsonMember::kPixelClockKHz, std::to_string(a.pixelClockHz / 1000),
+               std::to_string(b.pixelClockHz / 1000));
     if (a.interlaced != b.interlaced)
-        differ(kInterlacedName, a.interlaced ? "true" : "false", b.interlaced ? "true" : "false");
+        differ(JsonMember::kInterlaced, a.interlaced ? "true" : "false", b.interlaced ? "true" : "false");
     return differences;
 }
 

@@ -9,8 +9,8 @@
 #ifndef DRELLIK_CTL_OVERRIDEFILE_H
 #define DRELLIK_CTL_OVERRIDEFILE_H
 
-#include "VideoTiming.h"
 #include "VrelInterface.h"
+#include "timing/Timing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,8 +22,8 @@ class TarnixDisplayModeManager;
 /* One override of the file, as it would be written to the driver. */
 struct FileOverride {
     ModeTimingRecord record{};
-    VideoTiming timing{}; /* for detailed overrides: what the manager is given */
-    std::string place;    /* JSON pointer of its first occurrence */
+    DisplayTiming::Timing timing; /* for detailed overrides: what the manager is given */
+    std::string place;            /* JSON pointer of its first occurrence */
 };
 
 /* One display of the file with its overrides, each once, in file order. */

@@ -17,7 +17,6 @@
 
 namespace {
 
-using DisplayTiming::Standard;
 using DisplayTiming::Timing;
 
 const char kInterlacedRefusal[] =
@@ -25,16 +24,10 @@ const char kInterlacedRefusal[] =
     "line short of the standard's, and no other standard's interlaced timing is implemented; an interlaced "
     "mode is added with add-detailed --interlaced or add-modeline";
 
-/* The standards the driver computes itself from a mode's standard code. */
-bool driverComputes(Standard standard)
-{
-    return standard == Standard::Cvt || standard == Standard::Gtf || standard == Standard::Dmt;
-}
-
 std::string requestText(const TimingRequest &request)
 {
-    return modeText(request.mode.width, request.mode.height, request.mode.refreshRate) + " by " + request.standard
-        + (request.videoOptimized ? " (video-optimized)" : "");
+    return modeText(request.mode.width, request.mode.height, request.mode.refreshRate) + " by "
+        + CtlStandards::name(request.standard) + (request.videoOptimized ? " (video-optimized)" : "");
 }
 
 std::string lineRateText(double kiloHertz)
@@ -67,25 +60,19 @@ std::string directionText(const char *unit, int32_t display, int32_t syncStart, 
 
 /* "; try --standard cvt-rb2 (522.61 MHz)" when a reduced-blanking
  * standard gives the mode a smaller timing that the record holds. */
-std::string smallerStandardHint(const TimingRequest &request, Standard standard)
+std::string smallerStandardHint(const TimingRequest &request)
 {
     const DisplayTiming::SmallerTiming smaller = DisplayTiming::smallerReducedBlanking(
-        standard, request.mode.width, request.mode.height, request.mode.refreshRate);
+        request.standard, request.mode.width, request.mode.height, request.mode.refreshRate);
     if (!smaller.found)
         return std::string();
-    return std::string("; try --standard ") + DisplayTiming::standardName(smaller.standard) + " ("
+    return std::string("; try --standard ") + CtlStandards::name(smaller.standard) + " ("
         + DisplayTiming::formatClockMHz(smaller.timing.pixelClockHz) + ")";
 }
 
-struct ValueField {
-    const char *name;
-    int32_t value;
-    int16_t VideoTiming::*member;
-};
-
 } // namespace
 
-bool detailedValues(const Timing &timing, VideoTiming &values, std::string &problem)
+bool detailedValues(const Timing &timing, Timing &values, std::string &problem)
 {
     const DisplayTiming::RecordFit fit = DisplayTiming::checkRecordFit(timing);
     if (!fit.fits) {
@@ -97,40 +84,22 @@ bool detailedValues(const Timing &timing, VideoTiming &values, std::string &prob
         problem = "the pixel clock is below the record's 10 kHz step";
     if (!problem.empty())
         return false;
-    const ValueField fields[] = {
-        {"horizontal total", timing.hTotal, &VideoTiming::hTotal},
-        {"displayed width", timing.hDisplay, &VideoTiming::hDisplay},
-        {"horizontal sync start", timing.hSyncStart, &VideoTiming::hSyncStart},
-        {"horizontal sync width", timing.hSyncWidth, &VideoTiming::hSyncWidth},
-        {"vertical total", timing.vTotal, &VideoTiming::vTotal},
-        {"displayed height", timing.vDisplay, &VideoTiming::vDisplay},
-        {"vertical sync start", timing.vSyncStart, &VideoTiming::vSyncStart},
-        {"vertical sync width", timing.vSyncWidth, &VideoTiming::vSyncWidth},
-    };
-    VideoTiming read;
-    for (const ValueField &field : fields) {
+    for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields) {
         // What add-detailed and the override file take, so that an added
         // timing can be exported and imported again.
-        if (!kTimingValueRange.contains(field.value)) {
-            problem = std::string("the ") + field.name + " " + std::to_string(field.value) + " is outside "
+        const int32_t value = timing.*field.member;
+        if (!kTimingValueRange.contains(value)) {
+            problem = std::string("the ") + field.words + " " + std::to_string(value) + " is outside "
                 + std::to_string(kTimingValueRange.minimum) + " to " + std::to_string(kTimingValueRange.maximum);
             return false;
         }
-        read.*field.member = int16_t(field.value);
     }
-    read.pixelClock = uint32_t(DisplayTiming::recordClockSteps(timing) * DisplayTiming::kRecordClockStepHz / 1000);
-    read.interlaced = timing.interlaced;
-    values = read;
+    values = DisplayTiming::asRecorded(timing);
     return true;
 }
 
 int TimingCommands::compute(const TimingRequest &request, Timing &timing)
 {
-    Standard standard;
-    if (!DisplayTiming::standardFromName(request.standard, standard)) {
-        err << "--standard " << request.standard << ": unknown standard\n";
-        return ExitUsage;
-    }
     if (request.interlaced) {
         err << kInterlacedRefusal << "\n";
         return ExitUsage;
@@ -138,7 +107,7 @@ int TimingCommands::compute(const TimingRequest &request, Timing &timing)
     DisplayTiming::TimingOptions options;
     options.videoOptimized = request.videoOptimized;
     const DisplayTiming::TimingResult result = DisplayTiming::computeTiming(
-        standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
+        request.standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
     if (!result.ok) {
         err << requestText(request) << ": " << result.error << "\n";
         return ExitUsage;
@@ -153,7 +122,7 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
     if (const int status = compute(request, timing))
         return status;
     // One answer, for every output form, to whether the record holds it.
-    VideoTiming values;
+    Timing values;
     std::string problem;
     ModeTimingRecord record;
     const bool held = detailedValues(timing, values, problem) && buildDetailedOverride(values, record);
@@ -168,10 +137,10 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
         printTimingJson(record);
         return ExitSuccess;
     case TimingOutput::Modeline:
-        out << DisplayTiming::formatModeline(timing,
-                                             std::to_string(request.mode.width) + "x"
-                                                 + std::to_string(request.mode.height) + "_"
-                                                 + std::to_string(request.mode.refreshRate) + "_" + request.standard)
+        out << DisplayTiming::formatModeline(
+            timing,
+            std::to_string(request.mode.width) + "x" + std::to_string(request.mode.height) + "_"
+                + std::to_string(request.mode.refreshRate) + "_" + CtlStandards::name(request.standard))
             << "\n";
         if (!held)
             err << notHeldText(request, problem) << "\n";
@@ -185,9 +154,7 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
 
 std::string TimingCommands::notHeldText(const TimingRequest &request, const std::string &problem)
 {
-    Standard standard = Standard::Cvt;
-    DisplayTiming::standardFromName(request.standard, standard);
-    return "Does not fit the driver's record: " + problem + smallerStandardHint(request, standard);
+    return "Does not fit the driver's record: " + problem + smallerStandardHint(request);
 }
 
 void TimingCommands::printTimingText(const TimingRequest &request, const Timing &timing, const std::string &problem)
@@ -217,10 +184,9 @@ void TimingCommands::printTimingText(const TimingRequest &request, const Timing 
         out << "  Fits the driver's record.\n";
     else
         out << "  " << notHeldText(request, problem) << "\n";
-    Standard standard = Standard::Cvt;
-    DisplayTiming::standardFromName(request.standard, standard);
-    if (driverComputes(standard))
-        out << "The driver computes its own timing for " << request.standard << "; this is what the standard gives.\n";
+    if (CtlStandards::driverComputes(request.standard))
+        out << "The driver computes its own timing for " << CtlStandards::name(request.standard)
+            << "; this is what the standard gives.\n";
 }
 
 void TimingCommands::printTimingJson(const ModeTimingRecord &record)
@@ -233,12 +199,7 @@ void TimingCommands::printTimingJson(const ModeTimingRecord &record)
 
 int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
 {
-    Standard standard;
-    if (!DisplayTiming::standardFromName(request.standard, standard)) {
-        err << "--standard " << request.standard << ": unknown standard\n";
-        return ExitUsage;
-    }
-    if (!driverComputes(standard)) {
+    if (!CtlStandards::driverComputes(request.standard)) {
         Timing timing;
         if (const int status = compute(request, timing))
             return status;
@@ -249,7 +210,7 @@ int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
         return ExitUsage;
     }
     OverrideWrites writes;
-    const int status = commands.addStandard(request.mode, timingStandardFromKey(request.standard), &writes);
+    const int status = commands.addStandard(request.mode, CtlStandards::driverCode(request.standard), &writes);
     if (status != ExitSuccess && std::count(writes.begin(), writes.end(), OverrideWrite::Refused) > 0)
         explainRefusal(request);
     return status;
@@ -257,13 +218,10 @@ int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
 
 int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &request, const Timing &timing)
 {
-    VideoTiming values;
+    Timing values;
     std::string problem;
     if (!detailedValues(timing, values, problem)) {
-        Standard standard = Standard::CvtReducedBlanking;
-        DisplayTiming::standardFromName(request.standard, standard);
-        err << requestText(request) << " " << problem << smallerStandardHint(request, standard)
-            << ".\nNothing was written.\n";
+        err << requestText(request) << " " << problem << smallerStandardHint(request) << ".\nNothing was written.\n";
         return ExitCommandFailed;
     }
     OverrideWrites writes;
@@ -275,20 +233,18 @@ int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &requ
 
 void TimingCommands::explainRefusal(const TimingRequest &request)
 {
-    Standard standard;
-    DisplayTiming::standardFromName(request.standard, standard);
     DisplayTiming::TimingOptions options;
     options.videoOptimized = request.videoOptimized;
     const DisplayTiming::TimingResult result = DisplayTiming::computeTiming(
-        standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
+        request.standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
     if (!result.ok) {
         err << requestText(request) << ": " << result.error << "\n";
         return;
     }
     const Timing &timing = result.timing;
     err << requestText(request) << " needs a pixel clock of " << DisplayTiming::formatClockMHz(timing.pixelClockHz)
-        << " and a line rate of " << lineRateText(DisplayTiming::lineRateKHz(timing))
-        << smallerStandardHint(request, standard) << "\n";
+        << " and a line rate of " << lineRateText(DisplayTiming::lineRateKHz(timing)) << smallerStandardHint(request)
+        << "\n";
 }
 
 int TimingCommands::addModeline(CtlCommands &commands, const std::string &text)
@@ -300,7 +256,7 @@ int TimingCommands::addModeline(CtlCommands &commands, const std::string &text)
     }
     for (const std::string &note : read.notes)
         out << "Note: " << note << ".\n";
-    VideoTiming values;
+    Timing values;
     std::string problem;
     if (!detailedValues(read.timing, values, problem)) {
         err << "modeline: " << problem << ".\nNothing was written.\n";
@@ -324,8 +280,9 @@ int TimingCommands::listModelines(TarnixDisplayModeManager &manager)
             const ModeTimingRecord &record = manager.overrideRecords(i)[j];
             const std::string name = modeText(record.width, record.height, record.refreshRate);
             const bool timed = record.detailedTiming.hTotal > 0 && record.detailedTiming.vTotal > 0;
-            const std::string line = timed ? DisplayTiming::formatModeline(recordTiming(record.detailedTiming), name)
-                                           : "no timing listed";
+            const std::string line = timed
+                ? DisplayTiming::formatModeline(fromDetailedRecord(record.detailedTiming), name)
+                : "no timing listed";
             // An override by standard code is the driver's to time: shown
             // as a comment, so that pasting the list adds no detailed
             // override in its place.

@@ -12,8 +12,8 @@
 #define DRELLIK_CTL_TIMINGCOMMANDS_H
 
 #include "CtlCommands.h"
+#include "CtlStandards.h"
 #include "ModeText.h"
-#include "VideoTiming.h"
 #include "VrelInterface.h"
 #include "timing/Timing.h"
 
@@ -22,20 +22,20 @@
 
 class TarnixDisplayModeManager;
 
-/* A mode and the standard asked to time it, as the command line gives them. */
+/* A mode and the standard asked to time it, as the command line read them. */
 struct TimingRequest {
     ModeText mode;
-    std::string standard; /* "cvt", "cvt-rb", "cvt-rb2", "gtf" or "dmt" */
+    DisplayTiming::Standard standard = CtlStandards::kDefault;
     bool videoOptimized = false;
     bool interlaced = false;
 };
 
 enum class TimingOutput { Text, Json, Modeline };
 
-/* The values add-detailed would be given for a timing, the clock in the
+/* The timing as add-detailed would be given it, the clock in the
  * record's 10 kHz steps. False with the reason, naming the numbers, when
  * the record or add-detailed's ranges cannot hold it. */
-bool detailedValues(const DisplayTiming::Timing &timing, VideoTiming &values, std::string &problem);
+bool detailedValues(const DisplayTiming::Timing &timing, DisplayTiming::Timing &values, std::string &problem);
 
 class TimingCommands {
 public:

@@ -12,7 +12,9 @@ DisplaySnapshot snapshotDisplay(TarnixDisplayModeManager &manager, int index)
     display.monitor = manager.getMonitorName(index);
     manager.getCurrentResolution(index, display.width, display.height);
     display.refreshRate = manager.getCurrentRefreshRate(index);
-    manager.getCurrentTiming(index, display.timing);
+    VideoTiming timing;
+    manager.getCurrentTiming(index, timing);
+    display.timing = timingOf(timing);
     const ModeTimingRecord *records = manager.overrideRecords(index);
     for (int i = 0; i < manager.overrideCount(index); ++i) {
         display.overrides.push_back(records[i]);

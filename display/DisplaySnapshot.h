@@ -8,8 +8,8 @@
 #ifndef DRELLIK_DISPLAYSNAPSHOT_H
 #define DRELLIK_DISPLAYSNAPSHOT_H
 
-#include "VideoTiming.h"
 #include "VrelInterface.h"
+#include "timing/Timing.h"
 
 #include <cstdint>
 #include <string>
@@ -28,7 +28,7 @@ struct DisplaySnapshot {
     int32_t width = 0;
     int32_t height = 0;
     int32_t refreshRate = 0;
-    VideoTiming timing{}; /* geometry only; zeros when the query fails */
+    DisplayTiming::Timing timing; /* geometry only; zeros when the query fails */
     std::vector<ModeTimingRecord> overrides;
     std::vector<std::string> overrideTexts; /* "1600x900@60 Hz" */
 

@@ -5,47 +5,7 @@
 
 #include <cstdio>
 
-namespace {
-
-struct StandardName {
-    int32_t code;
-    const char *key;
-    const char *label;
-};
-
-constexpr StandardName kStandardNames[] = {
-    {StandardCvt, "cvt", "CVT"},          {StandardGtf, "gtf", "GTF"},
-    {StandardDmt, "dmt", "DMT"},          {StandardDetailed, "detailed", "Detailed"},
-    {StandardRemove, "remove", "Remove"},
-};
-
-const StandardName *standardOf(int32_t code)
-{
-    for (const StandardName &name : kStandardNames) {
-        if (name.code == code)
-            return &name;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-std::string timingStandardKey(int32_t timingStandard)
-{
-    const StandardName *name = standardOf(timingStandard);
-    return name ? name->key : "";
-}
-
-int32_t timingStandardFromKey(const std::string &key)
-{
-    for (const StandardName &name : kStandardNames) {
-        if (key == name.key)
-            return name.code;
-    }
-    return 0;
-}
-
-std::string timingText(const VideoTiming &timing)
+std::string timingText(const DisplayTiming::Timing &timing)
 {
     char text[200];
     std::snprintf(text, sizeof text,
@@ -58,39 +18,17 @@ std::string timingText(const VideoTiming &timing)
 
 std::string overrideTimingText(const ModeTimingRecord &record)
 {
-    const DetailedTimingRecord &t = record.detailedTiming;
-    const StandardName *name = standardOf(record.timingStandard);
-    char standard[32];
-    if (name)
-        std::snprintf(standard, sizeof standard, "%s", name->label);
-    else
-        std::snprintf(standard, sizeof standard, "Code %d", int(record.timingStandard));
-    // The record holds the clock in units of 10 kHz.
-    const VideoTiming timing = videoTimingOf(t);
-    char clock[64];
-    std::snprintf(clock, sizeof clock, "Pixel clock: %u.%02u MHz  %s", unsigned(t.pixelClock / 100),
-                  unsigned(t.pixelClock % 100), (t.timingFlags & TimingFlagInterlaced) ? "Interlaced" : "Progressive");
+    std::string standard = DisplayTiming::timingStandardLabel(record.timingStandard);
+    if (standard.empty())
+        standard = "Code " + std::to_string(record.timingStandard);
+    const DisplayTiming::Timing timing = fromDetailedRecord(record.detailedTiming);
+    const std::string clock = "Pixel clock: " + DisplayTiming::formatClockMHz(timing.pixelClockHz) + "  "
+        + (timing.interlaced ? "Interlaced" : "Progressive");
     std::string text = std::string("Standard: ") + standard + "\n" + timingText(timing) + "\n" + clock;
     // The mode's name holds the rate rounded to whole Hz; the operator
     // choosing between 60 and 59.94 Hz needs the rate the clock gives.
-    const double rate = DisplayTiming::refreshRateHz(recordTiming(t));
+    const double rate = DisplayTiming::refreshRateHz(timing);
     if (rate > 0.0)
         text += "\nRefresh rate: " + DisplayTiming::formatRateHz(rate);
     return text;
-}
-
-DisplayTiming::Timing recordTiming(const DetailedTimingRecord &record)
-{
-    DisplayTiming::Timing timing;
-    timing.hDisplay = record.hDisplay;
-    timing.hSyncStart = record.hSyncStart;
-    timing.hSyncWidth = record.hSyncWidth;
-    timing.hTotal = record.hTotal;
-    timing.vDisplay = record.vDisplay;
-    timing.vSyncStart = record.vSyncStart;
-    timing.vSyncWidth = record.vSyncWidth;
-    timing.vTotal = record.vTotal;
-    timing.pixelClockHz = uint64_t(record.pixelClock) * DisplayTiming::kRecordClockStepHz;
-    timing.interlaced = (record.timingFlags & TimingFlagInterlaced) != 0;
-    return timing;
 }

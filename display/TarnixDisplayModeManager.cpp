@@ -292,7 +292,7 @@ void TarnixDisplayModeManager::getCurrentTiming(int index, VideoTiming &timing)
         return;
 
     // The geometry only: the clock and interlace stay as the caller had them.
-    VideoTiming read = videoTimingOf(answer.detailedTiming);
+    VideoTiming read = videoTimingOf(fromDetailedRecord(answer.detailedTiming));
     read.pixelClock = timing.pixelClock;
     read.interlaced = timing.interlaced;
     timing = read;
@@ -341,7 +341,7 @@ int32_t TarnixDisplayModeManager::addStandardOverride(int32_t width, int32_t hei
 int32_t TarnixDisplayModeManager::addDetailedOverride(VideoTiming timing, OverrideWrites *writes)
 {
     ModeTimingRecord record;
-    if (!buildDetailedOverride(timing, record)) {
+    if (!buildDetailedOverride(timingOf(timing), record)) {
         if (writes)
             writes->clear();
         return 0;

@@ -2,11 +2,16 @@
 #ifndef DRELLIK_VIDEOTIMING_H
 #define DRELLIK_VIDEOTIMING_H
 
+#include "timing/Timing.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 /* One detailed timing as the operator entered it. The input dialog sends
  * it, the manager writes it, and getCurrentTiming fills its first eight
- * fields. The pixel clock is in kHz here, unlike the driver's record. */
+ * fields. The pixel clock is in kHz here, unlike the driver's record.
+ * Everywhere else a timing is the timing library's (timing/Timing.h). */
 struct VideoTiming {
     int16_t hTotal = 0;
     int16_t hDisplay = 0;
@@ -20,19 +25,36 @@ struct VideoTiming {
     bool interlaced = false;
 };
 
-/* The eight geometry fields by name: the one home of these names in every
- * document drellikctl reads or writes (list, export, import, timing). */
-struct VideoTimingField {
-    const char *name;
-    int16_t VideoTiming::*member;
+/* The eight positions, in the order of DisplayTiming::kTimingFields. */
+constexpr int16_t VideoTiming::*kVideoTimingPositions[] = {
+    &VideoTiming::hTotal, &VideoTiming::hDisplay, &VideoTiming::hSyncStart, &VideoTiming::hSyncWidth,
+    &VideoTiming::vTotal, &VideoTiming::vDisplay, &VideoTiming::vSyncStart, &VideoTiming::vSyncWidth,
 };
-constexpr VideoTimingField kVideoTimingFields[] = {
-    {"hTotal", &VideoTiming::hTotal},         {"hDisplay", &VideoTiming::hDisplay},
-    {"hSyncStart", &VideoTiming::hSyncStart}, {"hSyncWidth", &VideoTiming::hSyncWidth},
-    {"vTotal", &VideoTiming::vTotal},         {"vDisplay", &VideoTiming::vDisplay},
-    {"vSyncStart", &VideoTiming::vSyncStart}, {"vSyncWidth", &VideoTiming::vSyncWidth},
-};
-constexpr const char *kPixelClockKHzName = "pixelClockKHz";
-constexpr const char *kInterlacedName = "interlaced";
+static_assert(std::size(kVideoTimingPositions) == std::size(DisplayTiming::kTimingFields),
+              "a field for every position");
+
+/* The operator's timing is the timing library's with the clock in kHz and
+ * 16-bit fields: these two are the only way between them. */
+inline DisplayTiming::Timing timingOf(const VideoTiming &timing)
+{
+    DisplayTiming::Timing result;
+    for (std::size_t i = 0; i < std::size(kVideoTimingPositions); ++i)
+        result.*DisplayTiming::kTimingFields[i].member = timing.*kVideoTimingPositions[i];
+    result.pixelClockHz = uint64_t(timing.pixelClock) * 1000;
+    result.interlaced = timing.interlaced;
+    return result;
+}
+
+/* The clock in whole kHz, the positions as they are: for a timing of the
+ * record's (asRecorded, fromDetailedRecord), whose values fit, exact. */
+inline VideoTiming videoTimingOf(const DisplayTiming::Timing &timing)
+{
+    VideoTiming result;
+    for (std::size_t i = 0; i < std::size(kVideoTimingPositions); ++i)
+        result.*kVideoTimingPositions[i] = int16_t(timing.*DisplayTiming::kTimingFields[i].member);
+    result.pixelClock = uint32_t(timing.pixelClockHz / 1000);
+    result.interlaced = timing.interlaced;
+    return result;
+}
 
 #endif

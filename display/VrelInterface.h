@@ -15,7 +15,7 @@
 #ifndef DRELLIK_VRELINTERFACE_H
 #define DRELLIK_VRELINTERFACE_H
 
-#include "TimingStandard.h"
+#include "DriverTimingStandard.h"
 
 #include <cstddef>
 #include <cstdint>

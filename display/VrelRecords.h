@@ -7,16 +7,34 @@
  * driver's own tools round it.
  *
  * Inline, so that the simulated driver and the benchmarks, which link
- * nothing of the program, build their records the same way.
+ * nothing of the program but the timing library, build their records the
+ * same way. A timing enters and leaves a record here and nowhere else.
  */
 #ifndef DRELLIK_VRELRECORDS_H
 #define DRELLIK_VRELRECORDS_H
 
-#include "VideoTiming.h"
 #include "VrelInterface.h"
+#include "timing/Timing.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <limits>
+
+/* The limits the timing library checks against are this layout's. */
+static_assert(DisplayTiming::kRecordMaxField == std::numeric_limits<decltype(DetailedTimingRecord::hTotal)>::max(),
+              "a position's field");
+static_assert(DisplayTiming::kRecordMaxClockSteps
+                  == std::numeric_limits<decltype(DetailedTimingRecord::pixelClock)>::max(),
+              "the clock's field");
+
+/* The record's positions, in the order of DisplayTiming::kTimingFields. */
+constexpr int16_t DetailedTimingRecord::*kRecordPositions[] = {
+    &DetailedTimingRecord::hTotal,     &DetailedTimingRecord::hDisplay,   &DetailedTimingRecord::hSyncStart,
+    &DetailedTimingRecord::hSyncWidth, &DetailedTimingRecord::vTotal,     &DetailedTimingRecord::vDisplay,
+    &DetailedTimingRecord::vSyncStart, &DetailedTimingRecord::vSyncWidth,
+};
+static_assert(std::size(kRecordPositions) == std::size(DisplayTiming::kTimingFields), "a field for every position");
 
 /* The longest device name the driver's adapter record holds, its text's
  * end not counted: a longer name is no display's. */
@@ -63,50 +81,59 @@ inline int32_t detailedRefreshRate(uint32_t pixelClockKHz, int32_t totalsProduct
     return int32_t(double(hertz) + 0.5);
 }
 
-/* The override record of a detailed timing, with its refresh rate computed
- * as the driver expects. False when the timing cannot be written
- * faithfully (no positive product of totals, or a clock that the 16-bit
- * field cannot hold). */
-inline bool buildDetailedOverride(const VideoTiming &timing, ModeTimingRecord &record)
+/* The driver's record of a timing: the clock in the record's 10 kHz steps
+ * as DisplayTiming::recordClockSteps rounds it, no polarities, which the
+ * record does not keep. False, with the record untouched, when a value
+ * cannot be written faithfully: a position outside its signed 16-bit field
+ * or a clock above the 16-bit one. Whether a driver takes the timing is
+ * not asked here (DisplayTiming::checkRecordFit, the driver's own rules):
+ * the program writes what it was given, negative positions too. */
+inline bool toDetailedRecord(const DisplayTiming::Timing &timing, DetailedTimingRecord &record)
 {
-    const int32_t product = int32_t(timing.hTotal) * int32_t(timing.vTotal);
-    const uint64_t clockTenKHz = (uint64_t(timing.pixelClock) + 5) / 10;
-    if (product <= 0 || clockTenKHz > UINT16_MAX)
+    for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields) {
+        const int32_t position = timing.*field.member;
+        if (position < std::numeric_limits<int16_t>::min() || position > DisplayTiming::kRecordMaxField)
+            return false;
+    }
+    const uint64_t clockSteps = DisplayTiming::recordClockSteps(timing);
+    if (clockSteps > DisplayTiming::kRecordMaxClockSteps)
         return false;
-
-    record = standardOverrideRecord(StandardDetailed, timing.hDisplay, timing.vDisplay,
-                                    detailedRefreshRate(timing.pixelClock, product));
-
-    DetailedTimingRecord &detailed = record.detailedTiming;
-    detailed.timingFlags = timing.interlaced ? TimingFlagInterlaced : TimingFlagProgressive;
-    detailed.hTotal = timing.hTotal;
-    detailed.hDisplay = timing.hDisplay;
-    detailed.hSyncStart = timing.hSyncStart;
-    detailed.hSyncWidth = timing.hSyncWidth;
-    detailed.vTotal = timing.vTotal;
-    detailed.vDisplay = timing.vDisplay;
-    detailed.vSyncStart = timing.vSyncStart;
-    detailed.vSyncWidth = timing.vSyncWidth;
-    detailed.pixelClock = uint16_t(clockTenKHz);
+    record = DetailedTimingRecord{};
+    record.size = kDetailedTimingSize;
+    record.timingFlags = timing.interlaced ? TimingFlagInterlaced : TimingFlagProgressive;
+    for (std::size_t i = 0; i < std::size(kRecordPositions); ++i)
+        record.*kRecordPositions[i] = int16_t(timing.*DisplayTiming::kTimingFields[i].member);
+    record.pixelClock = uint16_t(clockSteps);
     return true;
 }
 
-/* The timing a detailed record holds, with its clock in kHz: the one
- * conversion from the driver's record. */
-inline VideoTiming videoTimingOf(const DetailedTimingRecord &detailed)
+/* The timing a detailed record holds: the clock in Hz, no polarities. */
+inline DisplayTiming::Timing fromDetailedRecord(const DetailedTimingRecord &record)
 {
-    VideoTiming timing;
-    timing.hTotal = detailed.hTotal;
-    timing.hDisplay = detailed.hDisplay;
-    timing.hSyncStart = detailed.hSyncStart;
-    timing.hSyncWidth = detailed.hSyncWidth;
-    timing.vTotal = detailed.vTotal;
-    timing.vDisplay = detailed.vDisplay;
-    timing.vSyncStart = detailed.vSyncStart;
-    timing.vSyncWidth = detailed.vSyncWidth;
-    timing.pixelClock = uint32_t(detailed.pixelClock) * 10u;
-    timing.interlaced = (detailed.timingFlags & TimingFlagInterlaced) != 0;
+    DisplayTiming::Timing timing;
+    for (std::size_t i = 0; i < std::size(kRecordPositions); ++i)
+        timing.*DisplayTiming::kTimingFields[i].member = record.*kRecordPositions[i];
+    timing.pixelClockHz = uint64_t(record.pixelClock) * DisplayTiming::kRecordClockStepHz;
+    timing.interlaced = (record.timingFlags & TimingFlagInterlaced) != 0;
     return timing;
+}
+
+/* The override record of a detailed timing, with its refresh rate computed
+ * as the driver expects from the clock as given, in whole kHz. False when
+ * the timing cannot be written faithfully (toDetailedRecord) or has no
+ * positive product of totals to take a rate from. */
+inline bool buildDetailedOverride(const DisplayTiming::Timing &timing, ModeTimingRecord &record)
+{
+    DetailedTimingRecord detailed;
+    if (!toDetailedRecord(timing, detailed))
+        return false;
+    const int32_t product = int32_t(detailed.hTotal) * int32_t(detailed.vTotal);
+    if (product <= 0)
+        return false;
+    record = standardOverrideRecord(StandardDetailed, detailed.hDisplay, detailed.vDisplay,
+                                    detailedRefreshRate(uint32_t(timing.pixelClockHz / 1000), product));
+    record.detailedTiming = detailed;
+    return true;
 }
 
 #endif

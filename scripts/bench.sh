@@ -8,15 +8,26 @@
 #      library calls per display, on the lean library and end to end on the
 #      simulated driver;
 #   4. the simulated driver's own cost.
-# Usage: scripts/bench.sh [BUILD_DIR]   (default build-bench)
+# Usage: scripts/bench.sh [--startup] [BUILD_DIR]   (default build-bench)
+# --startup builds and runs only 1 and 2, with the instructions of each
+# start-up phase: a few minutes, for a quiet machine.
 # Everything printed is also kept in BUILD_DIR/bench-results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+startup_only=false
+if [ "${1:-}" = --startup ]; then
+    startup_only=true
+    shift
+fi
 
 scripts/install-deps.sh
 
 build=${1:-build-bench}
 pairs=20
+# Callgrind runs of each start-up program: the loader's and fontconfig's
+# lookups vary a little with the environment's layout, so the median.
+callgrind_runs=3
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 # The display library directory is the build's own, so that an installed
 # driver can never stand in for the simulated one being measured.
@@ -24,9 +35,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_CO
     -DDRELLIK_BUILD_BENCHMARKS=ON -DDRELLIK_BUILD_TESTS=ON \
     -DDRELLIK_DISPLAY_LIBRARY_DIR="$(realpath -m "$build/app")" >/dev/null
 # Only what the benchmarks run; the tests are on for their fake library.
-cmake --build "$build" -j "$(nproc)" --target drellik drellik-first-report drellik-bare-tree \
-    drellik-startup-pairs drellik-bench-rebuild drellik-bench-rebuild-calls drellik-bench-rebuild-sim \
-    drellik-bench-driver
+targets=(drellik drellik-first-report drellik-bare-tree drellik-startup-pairs)
+$startup_only || targets+=(drellik-bench-rebuild drellik-bench-rebuild-calls drellik-bench-rebuild-sim \
+    drellik-bench-driver)
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 results=$build/bench-results
 mkdir -p "$results"
@@ -59,15 +71,26 @@ section() { printf '\n## %s\n\n' "$1"; }
     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
         "$build/bench/drellik-startup-pairs" --pairs "$pairs" "$first" "$bare"
 
-    section "1. Start-up instructions, process start to exit (callgrind, offscreen)"
+    section "1. Start-up instructions, process start to exit (callgrind, offscreen, median of $callgrind_runs)"
     for program in "$first" "$bare"; do
-        out=$work/callgrind.$(basename "$program")
-        QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$out" "$program" >/dev/null 2>&1
-        echo "- $(basename "$program"): $(awk '/^totals:/ {print $2}' "$out") instructions"
+        name=$(basename "$program")
+        for run in $(seq "$callgrind_runs"); do
+            QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.$name.$run" \
+                "$program" >/dev/null 2>&1
+        done
+        # The run with the median count stands for the program below.
+        median=$(awk '/^totals:/ {print $2, FILENAME}' "$work/callgrind.$name".* | sort -n |
+            awk -v runs="$callgrind_runs" 'NR == int((runs + 1) / 2) {print $2}')
+        cp "$median" "$work/callgrind.$name"
+        echo "- $name: $(awk '/^totals:/ {print $2}' "$median") instructions" \
+            "(runs: $(awk '/^totals:/ {printf "%s ", $2}' "$work/callgrind.$name".* | sed 's/ $//'))"
     done
     awk '/^totals:/ {ir[FILENAME] = $2} END {
         printf "- ratio drellik / bare: %.3f\n", ir[ARGV[1]] / ir[ARGV[2]] }' \
         "$work/callgrind.$(basename "$first")" "$work/callgrind.$(basename "$bare")"
+
+    section "1. Where drellik's extra instructions go, phase by phase (A drellik, B bare widget tree)"
+    bench/startup/startup-phases.sh "$work/callgrind.$(basename "$first")" "$work/callgrind.$(basename "$bare")"
 
     section "2. Peak memory by /usr/bin/time -v, offscreen, one run each"
     for program in "$first" "$bare"; do
@@ -75,7 +98,13 @@ section() { printf '\n## %s\n\n' "$1"; }
             awk -F: '/Maximum resident set size/ {print $2}')
         echo "- $(basename "$program"): maximum resident set $rss KiB"
     done
+} 2>&1 | tee "$results/results.md"
 
+if $startup_only; then
+    exit 0
+fi
+
+{
     section "3. Report rebuild: display library calls and settings queries per display"
     echo "Counted by the lean display library:"
     echo
@@ -113,4 +142,4 @@ section() { printf '\n## %s\n\n' "$1"; }
 
     section "4. Simulated driver: enumeration, override write, mode switch (median of 5)"
     "$build/bench/drellik-bench-driver" "${gbench[@]}" 2>&1 | grep -v '_mean\|_stddev\|_cv'
-} 2>&1 | tee "$results/results.md"
+} 2>&1 | tee -a "$results/results.md"

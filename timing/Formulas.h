@@ -26,6 +26,9 @@ TimingResult reducedBlankingFormula(ReducedBlanking version, int width, int heig
 /* GTF with the VESA default parameters. */
 TimingResult gtfFormula(int width, int height, double refreshRate);
 
+/* The DMT table's mode, known by a whole rate. */
+TimingResult dmtListedTiming(int width, int height, double refreshRate);
+
 /* CVT's vertical sync width, which tells the aspect ratio to a monitor:
  * 4 lines for 4:3, 5 for 16:9, 6 for 16:10, 7 for 5:4 and 15:9, 10 for
  * any other. A width matches a ratio when the height times the ratio,

@@ -5,16 +5,6 @@
 
 namespace DisplayTiming {
 
-namespace {
-
-/* The field a value is checked against, named for the message. */
-struct NamedField {
-    const char *name;
-    int32_t value;
-};
-
-} // namespace
-
 uint64_t recordClockSteps(const Timing &timing)
 {
     return (timing.pixelClockHz + kRecordClockStepHz / 2) / kRecordClockStepHz;
@@ -48,19 +38,10 @@ RecordFit checkRecordFit(const Timing &timing)
             + formatClockMHz(uint64_t(kRecordMaxClockSteps) * kRecordClockStepHz);
         return fit;
     }
-    const NamedField fields[] = {
-        {"horizontal total", timing.hTotal},
-        {"displayed width", timing.hDisplay},
-        {"horizontal sync start", timing.hSyncStart},
-        {"horizontal sync width", timing.hSyncWidth},
-        {"vertical total", timing.vTotal},
-        {"displayed height", timing.vDisplay},
-        {"vertical sync start", timing.vSyncStart},
-        {"vertical sync width", timing.vSyncWidth},
-    };
-    for (const NamedField &field : fields) {
-        if (field.value < 0 || field.value > kRecordMaxField) {
-            fit.message = std::string(field.name) + " " + std::to_string(field.value)
+    for (const TimingField &field : kTimingFields) {
+        const int32_t value = timing.*field.member;
+        if (value < 0 || value > kRecordMaxField) {
+            fit.message = std::string(field.words) + " " + std::to_string(value)
                 + " does not fit the driver's record (0 to " + std::to_string(kRecordMaxField) + ")";
             return fit;
         }

@@ -34,8 +34,28 @@ struct Timing {
     bool interlaced = false;
 };
 
+/* The eight positions, in the order the driver's record keeps them: each
+ * by its name, which drellikctl's documents use too, and by the words a
+ * message uses for it. */
+struct TimingField {
+    const char *name;
+    const char *words;
+    int32_t Timing::*member;
+};
+constexpr TimingField kTimingFields[] = {
+    {"hTotal", "horizontal total", &Timing::hTotal},
+    {"hDisplay", "displayed width", &Timing::hDisplay},
+    {"hSyncStart", "horizontal sync start", &Timing::hSyncStart},
+    {"hSyncWidth", "horizontal sync width", &Timing::hSyncWidth},
+    {"vTotal", "vertical total", &Timing::vTotal},
+    {"vDisplay", "displayed height", &Timing::vDisplay},
+    {"vSyncStart", "vertical sync start", &Timing::vSyncStart},
+    {"vSyncWidth", "vertical sync width", &Timing::vSyncWidth},
+};
+
 /* The record's limits: its clock field holds 16 bits of 10 kHz, its
- * positions are signed 16-bit. */
+ * positions are signed 16-bit. Checked against the record's layout in
+ * display/VrelRecords.h. */
 constexpr uint32_t kRecordClockStepHz = 10000;
 constexpr uint32_t kRecordMaxClockSteps = 65535;
 constexpr int32_t kRecordMaxField = 32767;

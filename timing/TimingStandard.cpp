@@ -11,19 +11,6 @@ namespace DisplayTiming {
 
 namespace {
 
-struct StandardNameEntry {
-    Standard standard;
-    const char *name;
-};
-
-constexpr StandardNameEntry kStandardNames[] = {
-    {Standard::Cvt, "cvt"},
-    {Standard::CvtReducedBlanking, "cvt-rb"},
-    {Standard::CvtReducedBlanking2, "cvt-rb2"},
-    {Standard::Gtf, "gtf"},
-    {Standard::Dmt, "dmt"},
-};
-
 std::string formatRate(double rate)
 {
     char text[32];
@@ -44,14 +31,16 @@ std::string requestProblem(int width, int height, double refreshRate)
     return std::string();
 }
 
-std::string optionProblem(Standard standard, const TimingOptions &options)
+std::string optionProblem(const StandardRow &row, const TimingOptions &options)
 {
-    if (options.videoOptimized && standard != Standard::CvtReducedBlanking2)
+    if (options.videoOptimized && !row.videoOptimized)
         return "only reduced blanking v2 has a video-optimized timing";
     return std::string();
 }
 
-TimingResult dmtLookup(int width, int height, double refreshRate)
+} // namespace
+
+TimingResult dmtListedTiming(int width, int height, double refreshRate)
 {
     const std::string mode = std::to_string(width) + "x" + std::to_string(height) + " at " + formatRate(refreshRate)
         + " Hz";
@@ -66,28 +55,18 @@ TimingResult dmtLookup(int width, int height, double refreshRate)
     return result;
 }
 
-} // namespace
-
 TimingResult computeTiming(Standard standard, int width, int height, double refreshRate, const TimingOptions &options)
 {
-    std::string problem = optionProblem(standard, options);
-    if (problem.empty() && standard != Standard::Dmt)
+    const StandardRow &row = standardRow(standard);
+    if (!row.computedHere())
+        return timingError(std::string("only the driver computes ") + row.label + " timings");
+    std::string problem = optionProblem(row, options);
+    // A listed mode is checked against the list itself, which says more.
+    if (problem.empty() && row.needs == StandardNeeds::SizeAndRate)
         problem = requestProblem(width, height, refreshRate);
     if (!problem.empty())
         return timingError(problem);
-    switch (standard) {
-    case Standard::Cvt:
-        return cvtFormula(width, height, refreshRate);
-    case Standard::CvtReducedBlanking:
-        return reducedBlankingFormula(ReducedBlanking::Version1, width, height, refreshRate, false);
-    case Standard::CvtReducedBlanking2:
-        return reducedBlankingFormula(ReducedBlanking::Version2, width, height, refreshRate, options.videoOptimized);
-    case Standard::Gtf:
-        return gtfFormula(width, height, refreshRate);
-    case Standard::Dmt:
-        return dmtLookup(width, height, refreshRate);
-    }
-    return timingError("unknown timing standard");
+    return row.formula(width, height, refreshRate, options);
 }
 
 SmallerTiming smallerReducedBlanking(Standard refused, int width, int height, double refreshRate)
@@ -97,36 +76,18 @@ SmallerTiming smallerReducedBlanking(Standard refused, int width, int height, do
     if (!given.ok)
         return smaller;
     uint64_t lowest = given.timing.pixelClockHz;
-    for (Standard candidate : {Standard::CvtReducedBlanking, Standard::CvtReducedBlanking2}) {
-        const TimingResult result = computeTiming(candidate, width, height, refreshRate);
+    for (const StandardRow &candidate : standardRows()) {
+        if (!candidate.reducedBlanking)
+            continue;
+        const TimingResult result = computeTiming(candidate.standard, width, height, refreshRate);
         if (!result.ok || result.timing.pixelClockHz >= lowest || !checkRecordFit(result.timing).fits)
             continue;
         lowest = result.timing.pixelClockHz;
         smaller.found = true;
-        smaller.standard = candidate;
+        smaller.standard = candidate.standard;
         smaller.timing = result.timing;
     }
     return smaller;
-}
-
-const char *standardName(Standard standard)
-{
-    for (const StandardNameEntry &entry : kStandardNames) {
-        if (entry.standard == standard)
-            return entry.name;
-    }
-    return "";
-}
-
-bool standardFromName(const std::string &name, Standard &standard)
-{
-    for (const StandardNameEntry &entry : kStandardNames) {
-        if (name == entry.name) {
-            standard = entry.standard;
-            return true;
-        }
-    }
-    return false;
 }
 
 int cvtAspectSyncLines(int width, int height)

@@ -1,24 +1,23 @@
 /* SPDX-License-Identifier: MIT */
 /*
- * The timing a standard gives for a width, height and refresh rate: CVT
- * with normal blanking, CVT reduced blanking v1 and v2 (and v2's
- * video-optimized variant), GTF with its default parameters, and the
- * VESA DMT table.
+ * The timing a standard of StandardTable gives for a width, height and
+ * refresh rate: CVT with normal blanking, CVT reduced blanking v1 and v2
+ * (and v2's video-optimized variant), GTF with its default parameters, and
+ * the VESA DMT table.
  */
 #ifndef DRELLIK_TIMING_TIMINGSTANDARD_H
 #define DRELLIK_TIMING_TIMINGSTANDARD_H
 
+#include "StandardTable.h"
 #include "Timing.h"
 
 #include <string>
 
 namespace DisplayTiming {
 
-enum class Standard { Cvt, CvtReducedBlanking, CvtReducedBlanking2, Gtf, Dmt };
-
 struct TimingOptions {
-    /* Reduced blanking v2 only: the clock for rate x 1000/1001 (59.94 Hz
-     * for 60). */
+    /* For a standard whose row has a video-optimized timing (reduced
+     * blanking v2): the clock for rate x 1000/1001 (59.94 Hz for 60). */
     bool videoOptimized = false;
 };
 
@@ -39,9 +38,9 @@ constexpr double kMaxFormulaRefreshRate = 360.0;
 TimingResult computeTiming(Standard standard, int width, int height, double refreshRate,
                            const TimingOptions &options = TimingOptions());
 
-/* For a mode refused with one standard: the reduced-blanking standard (v1
- * or v2) with the lowest clock below that standard's, as long as the
- * driver's record holds it. found is false when there is none, also when
+/* For a mode refused with one standard: the reduced-blanking standard
+ * with the lowest clock below that standard's, as long as the driver's
+ * record holds it. found is false when there is none, also when
  * the refused standard gives no timing to compare with. */
 struct SmallerTiming {
     bool found = false;
@@ -49,10 +48,6 @@ struct SmallerTiming {
     Timing timing;
 };
 SmallerTiming smallerReducedBlanking(Standard refused, int width, int height, double refreshRate);
-
-/* The names "cvt", "cvt-rb", "cvt-rb2", "gtf" and "dmt", both ways. */
-const char *standardName(Standard standard);
-bool standardFromName(const std::string &name, Standard &standard);
 
 } // namespace DisplayTiming
 

@@ -3,7 +3,7 @@
 
 #include "ui_ulvVideoModeInputDlg.h"
 
-#include "TimingStandard.h"
+#include "DriverTimingStandard.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

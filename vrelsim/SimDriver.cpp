@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 #include "SimDriver.h"
 
-#include "DmtTable.h"
 #include "VrelRecords.h"
+#include "timing/TimingStandard.h"
 
 #include <cmath>
 #include <cstring>
@@ -40,6 +40,31 @@ void copyText(char *field, std::size_t room, const std::string &text)
 {
     std::memset(field, 0, room);
     std::memcpy(field, text.data(), std::min(text.size(), room - 1));
+}
+
+/* The timing a standard gives a mode, as the driver computes it. */
+bool computedTiming(DisplayTiming::Standard standard, const SimMode &mode, DisplayTiming::Timing &timing)
+{
+    const DisplayTiming::TimingResult result = DisplayTiming::computeTiming(standard, mode.width, mode.height,
+                                                                            mode.refreshRate);
+    if (result.ok)
+        timing = result.timing;
+    return result.ok;
+}
+
+/* Displayed < sync start and sync start + sync width <= total in both
+ * directions, and a running clock. */
+bool isConsistent(const DisplayTiming::Timing &timing)
+{
+    return DisplayTiming::timingProblem(timing).empty();
+}
+
+/* What a monitor's vertical range bounds: the field rate, twice the
+ * frame rate of an interlaced timing. */
+double fieldRateHz(const DisplayTiming::Timing &timing)
+{
+    const double frameRate = DisplayTiming::refreshRateHz(timing);
+    return timing.interlaced ? frameRate * 2.0 : frameRate;
 }
 
 /* Both limits rounded as monitors state them: whole Hz and kHz. */
@@ -85,11 +110,11 @@ const char *simResultName(int32_t result)
     }
 }
 
-bool withinLimits(const SimTiming &timing, const SimRangeLimits &limits)
+bool withinLimits(const DisplayTiming::Timing &timing, const SimRangeLimits &limits)
 {
-    const double clockMHz = timing.pixelClockKHz / 1000.0;
-    return inRange(verticalRateHz(timing), limits.minVerticalHz, limits.maxVerticalHz)
-        && inRange(horizontalRateKHz(timing), limits.minHorizontalKHz, limits.maxHorizontalKHz)
+    const double clockMHz = double(timing.pixelClockHz) / 1e6;
+    return inRange(fieldRateHz(timing), limits.minVerticalHz, limits.maxVerticalHz)
+        && inRange(DisplayTiming::lineRateKHz(timing), limits.minHorizontalKHz, limits.maxHorizontalKHz)
         && (limits.maxPixelClockMHz <= 0 || clockMHz <= limits.maxPixelClockMHz + 1e-9);
 }
 
@@ -275,14 +300,14 @@ SimMode SimDriver::resolveRate(const SimDisplay &display, const SimDisplayState 
     return mode;
 }
 
-bool SimDriver::standardTiming(const SimMode &mode, int32_t &standard, SimTiming &timing)
+bool SimDriver::standardTiming(const SimMode &mode, int32_t &standard, DisplayTiming::Timing &timing)
 {
-    if (dmtTiming(mode.width, mode.height, mode.refreshRate, timing)) {
+    if (computedTiming(DisplayTiming::Standard::Dmt, mode, timing)) {
         standard = StandardDmt;
         return true;
     }
     standard = StandardCvt;
-    return cvtTiming(mode.width, mode.height, mode.refreshRate, timing);
+    return computedTiming(DisplayTiming::Standard::Cvt, mode, timing);
 }
 
 int32_t SimDriver::timingFor(int32_t adapterIndex, int32_t displayIndex, const ModeQueryRecord &query,
@@ -300,7 +325,7 @@ int32_t SimDriver::timingFor(int32_t adapterIndex, int32_t displayIndex, const M
         }
     }
     int32_t standard = 0;
-    SimTiming timing;
+    DisplayTiming::Timing timing;
     DetailedTimingRecord detailed;
     if (!canRun(*display, state, mode) || !standardTiming(mode, standard, timing)
         || !toDetailedRecord(timing, detailed))
@@ -321,17 +346,17 @@ int32_t SimDriver::checkOverride(const SimDisplay &display, const ModeTimingReco
     if (record.width <= 0 || record.height <= 0 || record.refreshRate <= 0)
         return SimBadArgument;
 
-    SimTiming timing;
+    DisplayTiming::Timing timing;
     bool computed = false;
     switch (record.timingStandard) {
     case StandardCvt:
-        computed = cvtTiming(record.width, record.height, record.refreshRate, timing);
+        computed = computedTiming(DisplayTiming::Standard::Cvt, modeOf(record), timing);
         break;
     case StandardGtf:
-        computed = gtfTiming(record.width, record.height, record.refreshRate, timing);
+        computed = computedTiming(DisplayTiming::Standard::Gtf, modeOf(record), timing);
         break;
     case StandardDmt:
-        computed = dmtTiming(record.width, record.height, record.refreshRate, timing);
+        computed = computedTiming(DisplayTiming::Standard::Dmt, modeOf(record), timing);
         break;
     case StandardDetailed:
         timing = fromDetailedRecord(record.detailedTiming);

@@ -11,9 +11,9 @@
 #define VRELSIM_SIMDRIVER_H
 
 #include "SimState.h"
-#include "SimTiming.h"
 #include "SimTopology.h"
 #include "VrelInterface.h"
+#include "timing/Timing.h"
 
 #include <cstdint>
 #include <string>
@@ -91,7 +91,7 @@ public:
     int32_t settings(const std::string &deviceName, SimRunningMode &mode) const;
 
     /* The standard timing of a mode: DMT where DMT defines it, else CVT. */
-    static bool standardTiming(const SimMode &mode, int32_t &standard, SimTiming &timing);
+    static bool standardTiming(const SimMode &mode, int32_t &standard, DisplayTiming::Timing &timing);
 
 private:
     int32_t locate(int32_t adapterIndex, int32_t displayIndex, const SimDisplay *&display) const;
@@ -109,6 +109,6 @@ private:
 };
 
 /* Whether a timing lies within a monitor's range limits. */
-bool withinLimits(const SimTiming &timing, const SimRangeLimits &limits);
+bool withinLimits(const DisplayTiming::Timing &timing, const SimRangeLimits &limits);
 
 #endif

@@ -1,6 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 #include "SimReport.h"
 
+#include "timing/DriverCodeNames.h"
+#include "timing/StandardTable.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -36,33 +39,28 @@ std::string stateBitsText(uint32_t bits)
     return text.empty() ? "neither connected nor mapped" : text;
 }
 
-} // namespace
-
-const char *standardName(int32_t timingStandard)
+/* A standard the driver computes by its label, a detailed timing by the
+ * word the topology file gives it. */
+std::string standardText(int32_t timingStandard)
 {
-    switch (timingStandard) {
-    case StandardCvt:
-        return "CVT";
-    case StandardGtf:
-        return "GTF";
-    case StandardDmt:
-        return "DMT";
-    case StandardDetailed:
-        return "detailed";
-    default:
-        return "unknown";
-    }
+    if (const DisplayTiming::StandardRow *row = DisplayTiming::standardOfDriverCode(timingStandard))
+        return row->label;
+    if (timingStandard == StandardDetailed)
+        return DisplayTiming::timingStandardKey(timingStandard);
+    return "unknown";
 }
+
+} // namespace
 
 std::string describeOverride(const ModeTimingRecord &record)
 {
     const DetailedTimingRecord &t = record.detailedTiming;
     return format("%dx%d@%d Hz %s: hTotal %d hDisplay %d hSyncStart %d hSyncWidth %d vTotal %d vDisplay %d "
                   "vSyncStart %d vSyncWidth %d pixelClock %u.%02u MHz %s",
-                  int(record.width), int(record.height), int(record.refreshRate), standardName(record.timingStandard),
-                  t.hTotal, t.hDisplay, t.hSyncStart, t.hSyncWidth, t.vTotal, t.vDisplay, t.vSyncStart, t.vSyncWidth,
-                  unsigned(t.pixelClock / 100), unsigned(t.pixelClock % 100),
-                  (t.timingFlags & TimingFlagInterlaced) ? "interlaced" : "progressive");
+                  int(record.width), int(record.height), int(record.refreshRate),
+                  standardText(record.timingStandard).c_str(), t.hTotal, t.hDisplay, t.hSyncStart, t.hSyncWidth,
+                  t.vTotal, t.vDisplay, t.vSyncStart, t.vSyncWidth, unsigned(t.pixelClock / 100),
+                  unsigned(t.pixelClock % 100), (t.timingFlags & TimingFlagInterlaced) ? "interlaced" : "progressive");
 }
 
 std::string describeDriver(const SimDriver &driver)

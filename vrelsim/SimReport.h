@@ -10,8 +10,6 @@
 
 #include <string>
 
-const char *standardName(int32_t timingStandard);
-
 /* One override or timing on one line: mode, standard, the eight timing
  * values, the clock and the scan type. */
 std::string describeOverride(const ModeTimingRecord &record);

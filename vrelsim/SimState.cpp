@@ -3,6 +3,8 @@
 
 #include "SimJsonReader.h"
 
+#include "timing/Timing.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -15,7 +17,7 @@ using nlohmann::json;
 namespace {
 
 constexpr const char *kFormat = "tarnix-vrelsim state 1";
-constexpr int32_t kMaxPixels = INT16_MAX;
+constexpr int32_t kMaxPixels = DisplayTiming::kRecordMaxField;
 
 const char *const kTimingKeys[] = {"flags",  "hTotal",   "hDisplay",   "hSyncStart", "hSyncWidth",
                                    "vTotal", "vDisplay", "vSyncStart", "vSyncWidth", "pixelClock"};

@@ -70,10 +70,10 @@ enum class StateFileStatus {
 StateFileStatus readStateFile(const std::string &path, StateFileVersion &version, std::string &text,
                               std::string &error);
 
-/* Temporary file in the same directory, flushed and synced, renamed over
- * the old file, and the directory synced, so the rename itself survives
- * a crash. Creates the directory when it is missing. Leaves version
- * naming the file written, or nothing when the write failed. */
+/* The file replaced in one step as the platform replaces a file
+ * (FilePlatform::Replacement), in a directory created when it is missing.
+ * Leaves version naming the file written, or nothing when the write
+ * failed. */
 bool writeStateFileAtomically(const std::string &path, const std::string &text, StateFileVersion &version,
                               std::string &error);
 

@@ -6,6 +6,8 @@
  */
 #include "SimStateFiles.h"
 
+#include "FilePlatform.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,28 +56,6 @@ bool makeDirectories(const std::string &directory)
     return mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool writeAll(int descriptor, const std::string &text)
-{
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        written += std::size_t(count);
-    }
-    return true;
-}
-
-void syncDirectory(const std::string &directory)
-{
-    const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        fsync(descriptor);
-        close(descriptor);
-    }
-}
 bool readAll(int descriptor, std::string &text, std::string &error)
 {
     text.clear();
@@ -92,6 +72,15 @@ bool readAll(int descriptor, std::string &text, std::string &error)
             return true;
         text.append(buffer, std::size_t(count));
     }
+}
+
+/* The status of an open file; false with the system's reason. */
+bool statusOf(int descriptor, struct stat &status, std::string &reason)
+{
+    if (fstat(descriptor, &status) == 0)
+        return true;
+    reason = std::strerror(errno);
+    return false;
 }
 
 /* The modification time to the nanosecond: a second holds many writes. */
@@ -174,28 +163,26 @@ bool writeStateFileAtomically(const std::string &path, const std::string &text, 
         error = "cannot create the directory " + directory + ": " + std::strerror(errno);
         return false;
     }
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = mkostemp(&temporary[0], O_CLOEXEC);
-    if (descriptor < 0) {
-        error = "cannot create a file beside " + path + ": " + std::strerror(errno);
+    /* Private to the user as it is created: the state is the user's own. */
+    FilePlatform::Replacement replacement(path);
+    std::string reason;
+    if (!replacement.create(reason)) {
+        error = "cannot create a file beside " + path + ": " + reason;
         return false;
     }
     /* The renamed file keeps its inode, size and modification time, so
      * what it is now is what the next read will find, unless another
      * process replaces it. */
+    const int descriptor = int(replacement.handle());
     struct stat status {};
-    const bool written = writeAll(descriptor, text) && fsync(descriptor) == 0 && fstat(descriptor, &status) == 0;
-    const int savedErrno = errno;
+    const bool written = replacement.write(text, reason) && statusOf(descriptor, status, reason);
     const int pin = written ? fcntl(descriptor, F_DUPFD_CLOEXEC, 0) : -1;
-    const bool closed = close(descriptor) == 0;
-    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(written && closed ? errno : savedErrno);
-        unlink(temporary.c_str());
+    if (!written || !replacement.commit(reason)) {
+        error = "cannot write " + path + ": " + reason;
         if (pin >= 0)
             close(pin);
         return false;
     }
-    syncDirectory(directory);
     version.remember(identityOf(status), pin);
     return true;
 }

@@ -10,20 +10,17 @@
  */
 #include "SimStateFiles.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
+#include "FilePlatform.h"
+
 #include <windows.h>
+
+#include "WindowsErrorText.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,18 +29,6 @@ namespace {
 
 constexpr const char *kStateVariable = "TARNIX_VREL_SIM_STATE";
 constexpr const char *kStateSubpath = "\\tarnix-vrelsim\\state.json";
-
-std::string lastErrorText()
-{
-    const DWORD code = GetLastError();
-    char buffer[256];
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                        buffer, sizeof buffer, nullptr);
-    std::string text(buffer, length);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return text.empty() ? "error " + std::to_string(code) : text;
-}
 
 std::string directoryOf(const std::string &path)
 {
@@ -70,12 +55,10 @@ bool makeDirectories(const std::string &directory)
 /* Closes a file handle on every path. */
 struct FileHandle {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    ~FileHandle() { close(); }
-    bool close()
+    ~FileHandle()
     {
-        const bool closed = handle == INVALID_HANDLE_VALUE || CloseHandle(handle);
-        handle = INVALID_HANDLE_VALUE;
-        return closed;
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
     }
 };
 
@@ -105,26 +88,13 @@ bool readAll(HANDLE file, std::string &text, std::string &error)
     for (;;) {
         DWORD count = 0;
         if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) {
-            error = lastErrorText();
+            error = windowsErrorText(GetLastError());
             return false;
         }
         if (count == 0)
             return true;
         text.append(buffer, count);
     }
-}
-
-bool writeAll(HANDLE file, const std::string &text)
-{
-    std::size_t written = 0;
-    while (written < text.size()) {
-        DWORD count = 0;
-        const DWORD chunk = DWORD(std::min<std::size_t>(text.size() - written, 1u << 20));
-        if (!WriteFile(file, text.data() + written, chunk, &count, nullptr) || count == 0)
-            return false;
-        written += count;
-    }
-    return true;
 }
 
 } // namespace
@@ -163,7 +133,7 @@ StateFileStatus readStateFile(const std::string &path, StateFileVersion &version
             version.remember(absent, -1);
             return StateFileStatus::Missing;
         }
-        error = lastErrorText();
+        error = windowsErrorText(code);
         version.forget();
         return StateFileStatus::Unreadable;
     }
@@ -203,25 +173,21 @@ bool writeStateFileAtomically(const std::string &path, const std::string &text, 
     version.forget();
     const std::string directory = directoryOf(path);
     if (!makeDirectories(directory)) {
-        error = "cannot create the directory " + directory + ": " + lastErrorText();
+        error = "cannot create the directory " + directory + ": " + windowsErrorText(GetLastError());
         return false;
     }
-    const std::string temporary = path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
-    FileHandle file;
-    file.handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file.handle == INVALID_HANDLE_VALUE) {
-        error = "cannot create a file beside " + path + ": " + lastErrorText();
+    FilePlatform::Replacement replacement(path);
+    std::string reason;
+    if (!replacement.create(reason)) {
+        error = "cannot create a file beside " + path + ": " + reason;
         return false;
     }
     bool identified = false;
-    const bool written = writeAll(file.handle, text) && FlushFileBuffers(file.handle);
-    const StateFileIdentity identity = written ? identityOf(file.handle, identified) : StateFileIdentity();
-    const bool closed = file.close();
-    if (!written || !closed
-        || !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = "cannot write " + path + ": " + lastErrorText();
-        DeleteFileA(temporary.c_str());
+    const bool written = replacement.write(text, reason);
+    const StateFileIdentity identity = written ? identityOf(reinterpret_cast<HANDLE>(replacement.handle()), identified)
+                                               : StateFileIdentity();
+    if (!written || !replacement.commit(reason)) {
+        error = "cannot write " + path + ": " + reason;
         return false;
     }
     if (identified)

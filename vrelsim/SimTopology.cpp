@@ -3,8 +3,8 @@
 
 #include "SimBuiltInTopology.h"
 #include "SimJsonReader.h"
-#include "SimTiming.h"
 #include "VrelRecords.h"
+#include "timing/DriverCodeNames.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,7 +26,11 @@ constexpr const char *kEntryPointNames[] = {
         "Vrel_Posix_DisplaySettings_Get",
 };
 
-constexpr int32_t kMaxPixels = 32767;
+/* A mode the driver's records can carry, and the record's largest clock
+ * in the kHz people write. */
+constexpr int32_t kMaxPixels = DisplayTiming::kRecordMaxField;
+constexpr int32_t kMaxPixelClockKHz = int32_t(DisplayTiming::kRecordMaxClockSteps
+                                              * (DisplayTiming::kRecordClockStepHz / 1000));
 
 SimMode readMode(const json &value, const std::string &path, std::string &error)
 {
@@ -80,23 +84,10 @@ SimRangeLimits readLimits(const json &value, const std::string &path, std::strin
     return limits;
 }
 
-bool standardCode(const std::string &name, int32_t &code)
-{
-    static const std::pair<const char *, int32_t> kCodes[] = {
-        {"cvt", StandardCvt}, {"gtf", StandardGtf}, {"dmt", StandardDmt}, {"detailed", StandardDetailed}};
-    for (const auto &entry : kCodes) {
-        if (name == entry.first) {
-            code = entry.second;
-            return true;
-        }
-    }
-    return false;
-}
-
 /* A detailed timing as people write it: positions, clock in kHz. */
 bool readDetailedTiming(const json &value, const std::string &path, std::string &error, ModeTimingRecord &record)
 {
-    SimTiming timing;
+    DisplayTiming::Timing timing;
     SimJsonReader reader(value, path, error);
     reader.readInt("hTotal", timing.hTotal, true, 1, kMaxPixels);
     reader.readInt("hDisplay", timing.hDisplay, true, 1, kMaxPixels);
@@ -107,22 +98,20 @@ bool readDetailedTiming(const json &value, const std::string &path, std::string 
     reader.readInt("vSyncStart", timing.vSyncStart, true, 1, kMaxPixels);
     reader.readInt("vSyncWidth", timing.vSyncWidth, true, 1, kMaxPixels);
     int32_t clock = 0;
-    reader.readInt("pixelClockKHz", clock, true, 1, 655350);
-    timing.pixelClockKHz = uint32_t(clock);
+    reader.readInt("pixelClockKHz", clock, true, 1, kMaxPixelClockKHz);
+    timing.pixelClockHz = uint64_t(clock) * 1000;
     reader.readBool("interlaced", timing.interlaced, false);
     reader.rejectUnknownMembers();
     if (!reader.ok())
         return false;
-    if (!toDetailedRecord(timing, record.detailedTiming)) {
+    /* The record the program writes for the same timing, its rate too:
+     * for an interlaced one the frame rate (1080i at 74.25 MHz: 30), so
+     * that an override listed here and the program's own record of it
+     * name the same mode. */
+    if (!buildDetailedOverride(timing, record)) {
         reader.fail(path, "does not fit the driver's timing record");
         return false;
     }
-    record.width = timing.hDisplay;
-    record.height = timing.vDisplay;
-    /* The rate the program writes for the same timing: for an interlaced
-     * one the frame rate (1080i at 74.25 MHz: 30), so that an override
-     * listed here and the program's own record of it name the same mode. */
-    record.refreshRate = detailedRefreshRate(timing.pixelClockKHz, timing.hTotal * timing.vTotal);
     return true;
 }
 
@@ -134,8 +123,8 @@ SimInitialOverride readOverride(const json &value, const std::string &path, std:
     SimJsonReader reader(value, path, error);
     std::string standard;
     reader.readText("standard", standard, true, 16);
-    if (reader.ok() && !standardCode(standard, record.timingStandard))
-        reader.fail(reader.member("standard"), "must be \"cvt\", \"gtf\", \"dmt\" or \"detailed\"");
+    if (reader.ok() && !DisplayTiming::overrideCodeFromKey(standard, record.timingStandard))
+        reader.fail(reader.member("standard"), "must be " + DisplayTiming::overrideKeysText());
     if (!reader.ok())
         return entry;
     if (record.timingStandard == StandardDetailed) {

@@ -24,6 +24,7 @@
 
 namespace {
 
+using DisplayTiming::Standard;
 using Json = nlohmann::json;
 
 struct Outcome {
@@ -117,10 +118,10 @@ VideoTiming detailed(int16_t hTotal, int16_t hSyncStart, int16_t hSyncWidth, int
 using AddOverride = std::function<int(CtlCommands &)>;
 std::vector<AddOverride> overrideKinds()
 {
-    const auto standard = [](int32_t w, int32_t h, int32_t r, const char *name) -> AddOverride {
+    const auto standard = [](int32_t w, int32_t h, int32_t r, Standard timedBy) -> AddOverride {
         return [=](CtlCommands &c) {
             std::ostringstream sink;
-            return TimingCommands(sink, sink).add(c, TimingRequest{{w, h, r}, name});
+            return TimingCommands(sink, sink).add(c, TimingRequest{{w, h, r}, timedBy});
         };
     };
     const auto modeline = [](const char *text) -> AddOverride {
@@ -129,19 +130,19 @@ std::vector<AddOverride> overrideKinds()
             return TimingCommands(sink, sink).addModeline(c, text);
         };
     };
-    const auto timing = [](VideoTiming t) -> AddOverride { return [=](CtlCommands &c) { return c.addDetailed(t); }; };
+    const auto timing = [](VideoTiming t) -> AddOverride { return [=](CtlCommands &c) { return c.addDetailed(timingOf(t)); }; };
     return {
-        standard(1600, 900, 60, "cvt"),
-        standard(1600, 900, 60, "gtf"),
-        standard(1024, 768, 75, "dmt"),
-        standard(1280, 720, 60, "gtf"),
-        standard(1920, 1080, 60, "dmt"),
-        standard(1920, 1080, 60, "cvt"),
-        standard(1920, 1080, 60, "cvt-rb2"),
-        standard(3840, 2160, 30, "cvt"),
-        standard(3840, 2160, 60, "cvt-rb"),
-        standard(3840, 2160, 60, "cvt-rb2"),
-        standard(2560, 1440, 120, "cvt-rb2"),
+        standard(1600, 900, 60, Standard::Cvt),
+        standard(1600, 900, 60, Standard::Gtf),
+        standard(1024, 768, 75, Standard::Dmt),
+        standard(1280, 720, 60, Standard::Gtf),
+        standard(1920, 1080, 60, Standard::Dmt),
+        standard(1920, 1080, 60, Standard::Cvt),
+        standard(1920, 1080, 60, Standard::CvtReducedBlanking2),
+        standard(3840, 2160, 30, Standard::Cvt),
+        standard(3840, 2160, 60, Standard::CvtReducedBlanking),
+        standard(3840, 2160, 60, Standard::CvtReducedBlanking2),
+        standard(2560, 1440, 120, Standard::CvtReducedBlanking2),
         timing(detailed(2200, 2008, 44, 1125, 1084, 5, 148500, false)),
         timing(detailed(2200, 2008, 44, 1125, 1084, 10, 74250, true)),
         modeline("Modeline \"1920x1080_60.00\"  173.00  1920 2048 2248 2576  1080 1083 1088 1120 -hsync +vsync"),
@@ -295,7 +296,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.valid());
-        for (const auto &[display, standard] : {std::pair{"DISPLAY1", "cvt-rb2"}, std::pair{"DISPLAY2", "cvt-rb"}}) {
+        for (const auto &[display, standard] : {std::pair{"DISPLAY1", Standard::CvtReducedBlanking2},
+                                                std::pair{"DISPLAY2", Standard::CvtReducedBlanking}}) {
             const Outcome added = source.run(
                 [standard = standard](CtlCommands &c) {
                     std::ostringstream sink;
@@ -318,7 +320,8 @@ TEST_F(TwoTimingsOfOneMode, NamesTheMembersThatDifferAndSettles)
     const Machine other(dir, "other", {true, true});
     ASSERT_EQ(other.run([](CtlCommands &c) {
                        std::ostringstream sink;
-                       return TimingCommands(sink, sink).add(c, TimingRequest{{3840, 2160, 60}, "cvt-rb"});
+                       return TimingCommands(sink, sink)
+                           .add(c, TimingRequest{{3840, 2160, 60}, Standard::CvtReducedBlanking});
                    }).code,
               ExitSuccess);
     const Outcome drifted = checkAgainst(other, file, true);
@@ -365,7 +368,8 @@ TEST_F(TwoTimingsOfOneMode, CheckJsonGivesTimingsAsTheListDoesOrNone)
     const Machine one(dir, "one", {true});
     ASSERT_EQ(one.run([](CtlCommands &c) {
                      std::ostringstream sink;
-                     return TimingCommands(sink, sink).add(c, TimingRequest{{3840, 2160, 60}, "cvt-rb"});
+                     return TimingCommands(sink, sink)
+                         .add(c, TimingRequest{{3840, 2160, 60}, Standard::CvtReducedBlanking});
                  }).code,
               ExitSuccess);
     const Json held = Json::parse(one.run([](CtlCommands &c) { return c.list(true); }).out);

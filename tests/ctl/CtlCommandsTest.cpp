@@ -5,14 +5,17 @@
  * back after any answer but yes.
  */
 #include "CtlCommands.h"
+#include "CtlProgram.h"
 #include "ExitCodes.h"
 #include "FakeDisplayLibrary.h"
+#include "FakeLockPlatform.h"
 #include "OverrideCommands.h"
 #include "OverrideFile.h"
 #include "StartupChecks.h"
 #include "TimingCommands.h"
 #include "VrelRecords.h"
 #include "timing/Modeline.h"
+#include "timing/TimingStandard.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +114,7 @@ TEST_F(CtlOnFake, AddDetailedWritesTheComputedRecord)
     timing.vSyncWidth = 2;
     timing.pixelClock = 52710;
     timing.interlaced = true;
-    EXPECT_EQ(commands.addDetailed(timing), ExitSuccess);
+    EXPECT_EQ(commands.addDetailed(timingOf(timing)), ExitSuccess);
     ASSERT_EQ(written().size(), 1u);
     const ModeTimingRecord record = written()[0];
     EXPECT_EQ(record.timingStandard, StandardDetailed);
@@ -667,6 +670,36 @@ TEST_F(CtlOnFake, ExportToAFullDeviceSaysWhyAndLeavesTheDevice)
     ASSERT_EQ(::lstat(path.c_str(), &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode));
 }
+
+mode_t permissionsOf(const std::string &path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : mode_t(-1);
+}
+
+/* The export takes the place of the file it replaces with that file's
+ * permissions, and a new file gets what any new file of the user gets:
+ * never the temporary file's, private to the user. */
+TEST_F(CtlOnFake, ExportKeepsTheReplacedFilesPermissionsAndGivesANewFileTheUsers)
+{
+    PrivateFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string earlier = folder.path + "/earlier.json";
+    const std::string fresh = folder.path + "/fresh.json";
+    std::ofstream(earlier) << "{}\n";
+    ASSERT_EQ(::chmod(earlier.c_str(), 0604), 0) << std::strerror(errno);
+
+    const mode_t mask = ::umask(027);
+    const int replaced = commands.exportTo(earlier);
+    const int created = commands.exportTo(fresh);
+    ::umask(mask);
+
+    EXPECT_EQ(replaced, ExitSuccess) << err.str();
+    EXPECT_EQ(created, ExitSuccess) << err.str();
+    EXPECT_EQ(permissionsOf(earlier), mode_t(0604));
+    EXPECT_EQ(permissionsOf(fresh), mode_t(0640));
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"earlier.json", "fresh.json"}));
+}
 #endif
 
 /* The second display holds 800..808x600; the file lists 800x600 GTF and
@@ -897,7 +930,9 @@ VideoTiming reducedBlanking2For4K()
     return timing;
 }
 
-TimingRequest request(int32_t width, int32_t height, int32_t rate, const char *standard)
+using DisplayTiming::Standard;
+
+TimingRequest request(int32_t width, int32_t height, int32_t rate, Standard standard)
 {
     TimingRequest wanted;
     wanted.mode = {width, height, rate};
@@ -908,8 +943,8 @@ TimingRequest request(int32_t width, int32_t height, int32_t rate, const char *s
 TEST_F(CtlOnFake, AddByReducedBlankingWritesAddDetailedsRecord)
 {
     TimingCommands timing(out, err);
-    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, "cvt-rb2")), ExitSuccess) << err.str();
-    EXPECT_EQ(commands.addDetailed(reducedBlanking2For4K()), ExitSuccess);
+    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, Standard::CvtReducedBlanking2)), ExitSuccess) << err.str();
+    EXPECT_EQ(commands.addDetailed(timingOf(reducedBlanking2For4K())), ExitSuccess);
     const std::vector<ModeTimingRecord> records = written();
     ASSERT_EQ(records.size(), 2u);
     const ModeTimingRecord &record = records[0];
@@ -964,17 +999,19 @@ TimingRequest videoOptimized(TimingRequest wanted)
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, CtlUnwritableTiming,
-    testing::Values(UnwritableTiming{"ClockBeyondTheRecord", request(3840, 2160, 120, "cvt-rb2"), ExitCommandFailed,
+    testing::Values(UnwritableTiming{"ClockBeyondTheRecord", request(3840, 2160, 120, Standard::CvtReducedBlanking2),
+                                     ExitCommandFailed,
                                      "3840x2160@120 by cvt-rb2 needs 1075.80 MHz; the driver's record holds at most "
                                      "655.35 MHz.\nNothing was written.\n"},
-                    UnwritableTiming{"ReducedBlanking1BeyondTheRecordToo", request(3840, 2160, 120, "cvt-rb"),
-                                     ExitCommandFailed,
+                    UnwritableTiming{"ReducedBlanking1BeyondTheRecordToo",
+                                     request(3840, 2160, 120, Standard::CvtReducedBlanking), ExitCommandFailed,
                                      "3840x2160@120 by cvt-rb needs 1097.75 MHz; the driver's record holds at most "
                                      "655.35 MHz.\nNothing was written.\n"},
-                    UnwritableTiming{"RateTheFormulaDoesNotServe", request(1920, 1080, 10, "cvt-rb"), ExitUsage,
+                    UnwritableTiming{"RateTheFormulaDoesNotServe",
+                                     request(1920, 1080, 10, Standard::CvtReducedBlanking), ExitUsage,
                                      "1920x1080@10 by cvt-rb: the refresh rate must be 20 to 360 Hz\n"},
                     UnwritableTiming{"VideoOptimizedOnTheDriversStandard",
-                                     videoOptimized(request(1920, 1080, 60, "cvt")), ExitUsage,
+                                     videoOptimized(request(1920, 1080, 60, Standard::Cvt)), ExitUsage,
                                      "--video-optimized: only reduced blanking v2 (cvt-rb2) has a video-optimized "
                                      "timing\n"}),
     [](const testing::TestParamInfo<UnwritableTiming> &info) { return std::string(info.param.name); });
@@ -984,7 +1021,7 @@ TEST_F(CtlOnFake, RefusedAddByStandardNamesTheNumbersAndASmallerStandard)
     fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {-3});
     TimingCommands timing(out, err);
     // GTF, not CVT: a Windows build without libxcvt has no CVT timings.
-    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, "gtf")), ExitCommandFailed);
+    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, Standard::Gtf)), ExitCommandFailed);
     EXPECT_EQ(err.str(),
               "Could not add video mode!\n3840x2160@60 by gtf needs a pixel clock of 712.34 MHz and a "
               "line rate of 134.100 kHz; try --standard cvt-rb2 (522.61 MHz)\n");
@@ -992,7 +1029,7 @@ TEST_F(CtlOnFake, RefusedAddByStandardNamesTheNumbersAndASmallerStandard)
     // The smallest there is: no other standard to name.
     err.str("");
     fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {-3});
-    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, "cvt-rb2")), ExitCommandFailed);
+    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, Standard::CvtReducedBlanking2)), ExitCommandFailed);
     EXPECT_EQ(err.str(),
               "Could not add detailed timing!\n3840x2160@60 by cvt-rb2 needs a pixel clock of 522.61 MHz "
               "and a line rate of 133.320 kHz\n");
@@ -1069,7 +1106,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CtlOnFake, ListModelinesPrintsDetailedOverridesAndCommentsTheDriversOwn)
 {
-    ASSERT_EQ(commands.addDetailed(reducedBlanking2For4K()), ExitSuccess);
+    ASSERT_EQ(commands.addDetailed(timingOf(reducedBlanking2For4K())), ExitSuccess);
     out.str("");
     TimingCommands timing(out, err);
     EXPECT_EQ(timing.listModelines(manager), ExitSuccess);
@@ -1084,10 +1121,10 @@ TEST_F(CtlOnFake, ListModelinesPrintsDetailedOverridesAndCommentsTheDriversOwn)
     const DisplayTiming::ModelineResult read = DisplayTiming::parseModeline(
         text.substr(line, text.find('\n', line) - line));
     ASSERT_TRUE(read.ok) << read.error;
-    VideoTiming values;
+    DisplayTiming::Timing values;
     std::string problem;
     ASSERT_TRUE(detailedValues(read.timing, values, problem)) << problem;
-    EXPECT_EQ(values.pixelClock, reducedBlanking2For4K().pixelClock);
+    EXPECT_EQ(values.pixelClockHz, uint64_t(reducedBlanking2For4K().pixelClock) * 1000);
     EXPECT_EQ(values.vSyncStart, reducedBlanking2For4K().vSyncStart);
 }
 
@@ -1122,7 +1159,7 @@ TimingRequest interlaced(TimingRequest wanted)
 INSTANTIATE_TEST_SUITE_P(
     Requests, CtlTimingText,
     testing::Values(
-        TimingText{"ReducedBlanking2", request(3840, 2160, 60, "cvt-rb2"), ExitSuccess,
+        TimingText{"ReducedBlanking2", request(3840, 2160, 60, Standard::CvtReducedBlanking2), ExitSuccess,
                    "3840x2160@60 by cvt-rb2\n"
                    "  Horizontal: 3840 displayed, sync start 3848, sync width 32 pixels, total 3920, sync polarity "
                    "positive\n"
@@ -1133,7 +1170,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "  Fits the driver's record.\n",
                    ""},
         // GTF, not CVT: a Windows build without libxcvt has no CVT timings.
-        TimingText{"BeyondTheRecord", request(3840, 2160, 60, "gtf"), ExitCommandFailed,
+        TimingText{"BeyondTheRecord", request(3840, 2160, 60, Standard::Gtf), ExitCommandFailed,
                    "3840x2160@60 by gtf\n"
                    "  Horizontal: 3840 displayed, sync start 4152, sync width 424 pixels, total 5312, sync polarity "
                    "negative\n"
@@ -1145,11 +1182,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "655.35 MHz; try --standard cvt-rb2 (522.61 MHz)\n"
                    "The driver computes its own timing for gtf; this is what the standard gives.\n",
                    ""},
-        TimingText{"Interlaced", interlaced(request(1920, 1080, 60, "cvt-rb")), ExitUsage, "",
+        TimingText{"Interlaced", interlaced(request(1920, 1080, 60, Standard::CvtReducedBlanking)), ExitUsage, "",
                    "--interlaced: interlaced timings are not computed: the CVT library at hand gives an interlaced "
                    "frame a line short of the standard's, and no other standard's interlaced timing is "
                    "implemented; an interlaced mode is added with add-detailed --interlaced or add-modeline\n"},
-        TimingText{"NotInDmt", request(1920, 1080, 61, "dmt"), ExitUsage, "",
+        TimingText{"NotInDmt", request(1920, 1080, 61, Standard::Dmt), ExitUsage, "",
                    "1920x1080@61 by dmt: DMT defines no 1920x1080 at 61 Hz\n"}),
     [](const testing::TestParamInfo<TimingText> &info) { return std::string(info.param.name); });
 
@@ -1183,11 +1220,125 @@ std::string timingFormCaseName(const testing::TestParamInfo<std::tuple<TimingFor
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CtlTimingExitCode,
-    testing::Combine(testing::Values(TimingFormCase{"Fits", request(3840, 2160, 60, "cvt-rb2"), ExitSuccess},
-                                     TimingFormCase{"ClockBeyond", request(3840, 2160, 60, "gtf"), ExitCommandFailed},
-                                     TimingFormCase{"ReducedClockBeyond", request(3840, 2160, 120, "cvt-rb2"),
-                                                    ExitCommandFailed}),
-                     testing::Values(TimingOutput::Text, TimingOutput::Modeline, TimingOutput::Json)),
+    testing::Combine(
+        testing::Values(TimingFormCase{"Fits", request(3840, 2160, 60, Standard::CvtReducedBlanking2), ExitSuccess},
+                        TimingFormCase{"ClockBeyond", request(3840, 2160, 60, Standard::Gtf), ExitCommandFailed},
+                        TimingFormCase{"ReducedClockBeyond", request(3840, 2160, 120, Standard::CvtReducedBlanking2),
+                                       ExitCommandFailed}),
+        testing::Values(TimingOutput::Text, TimingOutput::Modeline, TimingOutput::Json)),
     timingFormCaseName);
+
+/* A verb as the program runs it, from its words; "FILE" stands for a file
+ * that lists 1000x600@60 GTF, which the display lacks. */
+struct VerbRun {
+    const char *name;
+    std::vector<std::string> words;
+    bool writes; /* whether the run writes to the driver */
+    int exitCode;
+};
+
+void PrintTo(const VerbRun &run, std::ostream *os)
+{
+    *os << run.name;
+}
+
+const std::vector<VerbRun> kVerbRuns{
+    {"NoVerb", {}, false, ExitSuccess},
+    {"List", {"list"}, false, ExitSuccess},
+    {"Timing", {"timing", "1920x1080@60"}, false, ExitSuccess},
+    {"Add", {"add", "1600x900@60", "--standard", "cvt"}, true, ExitSuccess},
+    {"AddDetailed",
+     {"add-detailed", "--pixel-clock", "25180", "--h-total", "800", "--h-display", "640", "--h-sync-start", "656",
+      "--h-sync-width", "96", "--v-total", "525", "--v-display", "480", "--v-sync-start", "490", "--v-sync-width", "2"},
+     true,
+     ExitSuccess},
+    {"AddModeline",
+     {"add-modeline", "Modeline", "1920x1080_60.00", "173.00", "1920", "2048", "2248", "2576", "1080", "1083", "1088",
+      "1120", "-hsync", "+vsync"},
+     true,
+     ExitSuccess},
+    {"Remove", {"remove", "800x600@60"}, true, ExitSuccess},
+    {"Apply", {"apply", "DISPLAY1", "1280x1024@60"}, true, ExitSuccess},
+    {"Export", {"export", "FILE"}, false, ExitSuccess},
+    {"Import", {"import", "FILE"}, true, ExitSuccess},
+    {"ImportDryRun", {"import", "FILE", "--dry-run"}, false, ExitSuccess},
+    {"Check", {"check", "FILE"}, false, ExitNotCompliant},
+};
+
+/* One display with room, holding 800x600@60, on the fake library and
+ * the fake lock. */
+class CtlVerbLock : public testing::TestWithParam<VerbRun> {
+protected:
+    void SetUp() override
+    {
+        FakeAdapter &adapter = fake.addAdapter(0, "Quen Vistra 8", "\\\\.\\DISPLAY1");
+        FakeDisplay &display = fake.addDisplay(adapter, 0, "Arvel Panel 24");
+        display.modes = {fakeMode(1920, 1080, 60.0f), fakeMode(1280, 1024, 60.0f)};
+        display.overrides = {fakeOverride(800, 600, 60)};
+        fake.hooks.Vrel_Main_Control_Create = [this](VrelAllocator allocator, int32_t connectedOnly) {
+            heldAtStart = fakeLockHeld();
+            return fake.model.Vrel_Main_Control_Create(allocator, connectedOnly);
+        };
+        fake.hooks.Vrel_Display_ModeTimingOverride_Set = [this](int32_t adapter, int32_t display,
+                                                                ModeTimingRecord *record, int32_t force) {
+            heldWhileWriting.push_back(fakeLockHeld());
+            return fake.model.Vrel_Display_ModeTimingOverride_Set(adapter, display, record, force);
+        };
+        fake.hooks.Vrel_Display_Modes_Set = [this](int32_t adapter, int32_t display, int32_t count, ModeRecord *list) {
+            heldWhileWriting.push_back(fakeLockHeld());
+            return fake.model.Vrel_Display_Modes_Set(adapter, display, count, list);
+        };
+    }
+
+    int run(std::vector<std::string> words)
+    {
+        const std::string file = writeFile("ctl-verb.json", overridesJson(gtfJson(1000)));
+        std::replace(words.begin(), words.end(), std::string("FILE"), file);
+        words.insert(words.begin(), "drellikctl");
+        std::vector<const char *> argv;
+        for (const std::string &word : words)
+            argv.push_back(word.c_str());
+        // apply's question is part of its write: a yes given with the
+        // lock still held.
+        const VerbConsole console{[this](int, std::string &line) {
+                                      heldWhileWriting.push_back(fakeLockHeld());
+                                      line = "y";
+                                      return LineWait::Line;
+                                  },
+                                  [] {}, [] { return 0; }, [] {}};
+        return CtlProgram("drellikctl", console, out, err).run(int(argv.size()), argv.data());
+    }
+
+    FakeDisplayLibrary fake;
+    bool heldAtStart = false;
+    std::vector<bool> heldWhileWriting;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+/* The lock comes from the verb's row alone: a writer holds it from before
+ * the driver is started until it is done, a reader never takes it. */
+TEST_P(CtlVerbLock, IsHeldForEveryWriteAndByWritersOnly)
+{
+    const VerbRun &verb = GetParam();
+    EXPECT_EQ(run(verb.words), verb.exitCode) << out.str() << err.str();
+    EXPECT_EQ(!heldWhileWriting.empty(), verb.writes) << "whether the driver was written to\n" << out.str();
+    EXPECT_EQ(std::count(heldWhileWriting.begin(), heldWhileWriting.end(), false), 0) << "writes without the lock";
+    EXPECT_EQ(heldAtStart, verb.writes) << "whether the lock was held as the driver started";
+    EXPECT_FALSE(fakeLockHeld());
+}
+
+INSTANTIATE_TEST_SUITE_P(Verbs, CtlVerbLock, testing::ValuesIn(kVerbRuns),
+                         [](const testing::TestParamInfo<VerbRun> &info) { return std::string(info.param.name); });
+
+/* So that a new verb is run above too, and its writes are seen there. */
+TEST(CtlVerbTable, EveryVerbIsRunUnderTheLockTest)
+{
+    for (const CtlVerb &verb : ctlVerbs()) {
+        const bool run = std::any_of(kVerbRuns.begin(), kVerbRuns.end(),
+                                     [&verb](const VerbRun &r) { return !r.words.empty() && r.words[0] == verb.name; });
+        EXPECT_TRUE(run) << verb.name << " has no run in kVerbRuns";
+    }
+}
 
 } // namespace

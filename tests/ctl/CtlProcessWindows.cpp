@@ -3,9 +3,12 @@
 
 #include <windows.h>
 
+#include "WindowsErrorText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -166,9 +169,19 @@ CtlProcess::CtlProcess(const std::string &program, const std::vector<std::string
         startup.hStdError = childError;
         std::string line = commandLine(program, arguments);
         std::string block = environmentBlock(environment);
-        if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, &block[0], nullptr, &startup,
-                            &child->process))
+        // Under Wine on a loaded machine a start has been seen to fail once
+        // with nothing else wrong; a few more tries keep that from failing a
+        // test, and every failure is printed so a real one stays in sight.
+        for (int attempt = 1; attempt <= 3 && !started(); ++attempt) {
+            if (CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, &block[0], nullptr, &startup,
+                               &child->process))
+                break;
+            const DWORD error = GetLastError();
             child->process = PROCESS_INFORMATION{};
+            child->err.text += "cannot start " + program + ": " + windowsErrorText(error) + "\n";
+            std::fprintf(stderr, "attempt %d: cannot start %s: %s (%lu)\n", attempt, program.c_str(),
+                         windowsErrorText(error).c_str(), static_cast<unsigned long>(error));
+        }
     }
     // The child holds its ends now; ours must not keep the outputs open.
     closeHandle(childInput);
@@ -233,6 +246,8 @@ CtlResult CtlProcess::finish()
         if (WaitForSingleObject(child->process.hProcess, INFINITE) == WAIT_OBJECT_0
             && GetExitCodeProcess(child->process.hProcess, &code))
             result.exitCode = int(code);
+        else
+            child->err.text += "cannot read the exit code: " + windowsErrorText(GetLastError()) + "\n";
         closeHandle(child->process.hProcess);
     }
     closeInput();

@@ -3,35 +3,16 @@
  * The exit codes as the manual page and the README list them: every code
  * of the table, with the table's meaning, and no code the table lacks.
  */
+#include "DocumentText.h"
 #include "ExitCodes.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string fileText(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-/* Words as a reader sees them: troff's escaped hyphens and backslashes
- * plain, any run of spaces and line ends one space. */
-std::string normalized(std::string text)
-{
-    text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
-    text = std::regex_replace(text, std::regex(R"(\\e)"), "\\");
-    text = std::regex_replace(text, std::regex(R"(\s+)"), " ");
-    return std::regex_replace(text, std::regex(R"(^ | $)"), "");
-}
 
 std::string codeText(const ExitCodeMeaning &entry)
 {

@@ -6,7 +6,7 @@
  * writes them.
  */
 #include "JsonMembers.h"
-#include "VideoTiming.h"
+#include "timing/Timing.h"
 
 #include <gtest/gtest.h>
 
@@ -60,10 +60,8 @@ TEST(JsonMemberDocuments, ExamplesUseExactlyTheNamesTheProgramWrites)
     ASSERT_FALSE(page.empty()) << "docs/drellikctl-json.md cannot be read";
 
     std::set<std::string> written(std::begin(JsonMember::kAll), std::end(JsonMember::kAll));
-    for (const VideoTimingField &field : kVideoTimingFields)
+    for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields)
         written.insert(field.name);
-    written.insert(kPixelClockKHzName);
-    written.insert(kInterlacedName);
     EXPECT_EQ(documentedMembers(page), written);
 }
 

@@ -60,7 +60,7 @@ TEST(OverrideRecords, DetailedRecordCarriesTheClockInTenKilohertz)
     detailed.pixelClock = 14850;
 
     ModeTimingRecord record;
-    ASSERT_TRUE(buildDetailedOverride(timing, record));
+    ASSERT_TRUE(buildDetailedOverride(timingOf(timing), record));
     EXPECT_TRUE(sameBytes(record, expected));
 }
 

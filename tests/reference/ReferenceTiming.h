@@ -29,7 +29,7 @@ inline VideoTiming referenceTiming()
 inline ModeTimingRecord referenceTimingRecord()
 {
     ModeTimingRecord record;
-    buildDetailedOverride(referenceTiming(), record);
+    buildDetailedOverride(timingOf(referenceTiming()), record);
     return record;
 }
 

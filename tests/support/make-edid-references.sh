@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Runs edid-decode on the host for the Windows build's timing tests (the
-# simulated driver's and the timing library's), which under Wine cannot
-# read a host program's output:
+# timing library's, whose timings the simulated driver answers with), which
+# under Wine cannot read a host program's output:
 #
 #   make-edid-references.sh EDID_DECODE DIRECTORY ARGUMENTS...
 #

@@ -6,6 +6,7 @@
  */
 #include "timing/TimingStandard.h"
 
+#include "VideoTiming.h"
 #include "VrelRecords.h"
 
 #include <gtest/gtest.h>
@@ -55,28 +56,74 @@ TEST(RecordClock, RoundsHalfUpToTenKilohertzAndStopsAtSixteenBits)
  * idea of the record must be the same, clock and limit alike. */
 TEST(RecordClock, IsTheProgramsRecordClock)
 {
-    const Timing base = computed(Standard::Dmt, 1920, 1080, 60);
-    VideoTiming video{int16_t(base.hTotal),
-                      int16_t(base.hDisplay),
-                      int16_t(base.hSyncStart),
-                      int16_t(base.hSyncWidth),
-                      int16_t(base.vTotal),
-                      int16_t(base.vDisplay),
-                      int16_t(base.vSyncStart),
-                      int16_t(base.vSyncWidth),
-                      0,
-                      false};
+    VideoTiming video = videoTimingOf(computed(Standard::Dmt, 1920, 1080, 60));
     for (uint32_t kHz : {1u, 4u, 5u, 14u, 15u, 25175u, 148500u, 522614u, 655344u, 655345u, 655349u, 655350u, 655354u,
                          655355u, 700000u}) {
         SCOPED_TRACE(kHz);
         video.pixelClock = kHz;
         ModeTimingRecord record{};
-        const bool programWrites = buildDetailedOverride(video, record);
+        const bool programWrites = buildDetailedOverride(timingOf(video), record);
         const Timing timing = withClock(uint64_t(kHz) * 1000);
         EXPECT_EQ(programWrites, DisplayTiming::checkRecordFit(timing).fits);
         if (programWrites) {
             EXPECT_EQ(record.detailedTiming.pixelClock, DisplayTiming::recordClockSteps(timing));
         }
+    }
+}
+
+/* What the record keeps of a timing, and what it refuses rather than
+ * write wrongly: a position beyond its signed 16 bits, a clock beyond its
+ * 16 bits of 10 kHz. A negative position is written as given. */
+TEST(DetailedRecord, KeepsWhatItsFieldsHoldAndGivesItBack)
+{
+    const struct {
+        const char *name;
+        int32_t Timing::*member;
+        int32_t value;
+        uint64_t clockHz;
+        bool interlaced;
+        bool written;
+    } cases[] = {
+        {"as computed", &Timing::hTotal, 2200, 148500000, false, true},
+        {"interlaced", &Timing::vTotal, 1125, 74250000, true, true},
+        {"clock rounded half up", &Timing::hTotal, 2200, 25175000, false, true},
+        {"largest clock", &Timing::hTotal, 2200, 655354999, false, true},
+        {"clock above sixteen bits", &Timing::hTotal, 2200, 655355000, false, false},
+        {"largest position", &Timing::hTotal, 32767, 148500000, false, true},
+        {"position above sixteen bits", &Timing::vTotal, 32768, 148500000, false, false},
+        {"negative position", &Timing::hSyncStart, -2008, 148500000, false, true},
+        {"lowest position", &Timing::vSyncWidth, -32768, 148500000, false, true},
+        {"position below sixteen bits", &Timing::hDisplay, -32769, 148500000, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Timing timing = computed(Standard::Dmt, 1920, 1080, 60);
+        timing.*c.member = c.value;
+        timing.pixelClockHz = c.clockHz;
+        timing.interlaced = c.interlaced;
+        DetailedTimingRecord record{};
+        record.hTotal = 1;
+        ASSERT_EQ(toDetailedRecord(timing, record), c.written);
+        if (!c.written) {
+            EXPECT_EQ(record.hTotal, 1) << "a refused timing leaves the record as it was";
+            continue;
+        }
+        EXPECT_EQ(record.size, kDetailedTimingSize);
+        EXPECT_EQ(record.timingFlags, c.interlaced ? TimingFlagInterlaced : TimingFlagProgressive);
+        const Timing expected = DisplayTiming::asRecorded(timing);
+        const Timing read = fromDetailedRecord(record);
+        EXPECT_EQ(read.hTotal, expected.hTotal);
+        EXPECT_EQ(read.hDisplay, expected.hDisplay);
+        EXPECT_EQ(read.hSyncStart, expected.hSyncStart);
+        EXPECT_EQ(read.hSyncWidth, expected.hSyncWidth);
+        EXPECT_EQ(read.vTotal, expected.vTotal);
+        EXPECT_EQ(read.vDisplay, expected.vDisplay);
+        EXPECT_EQ(read.vSyncStart, expected.vSyncStart);
+        EXPECT_EQ(read.vSyncWidth, expected.vSyncWidth);
+        EXPECT_EQ(read.pixelClockHz, expected.pixelClockHz);
+        EXPECT_EQ(read.interlaced, expected.interlaced);
+        EXPECT_EQ(read.hSyncPolarity, DisplayTiming::SyncPolarity::Unspecified);
+        EXPECT_EQ(read.vSyncPolarity, DisplayTiming::SyncPolarity::Unspecified);
     }
 }
 
@@ -170,6 +217,7 @@ TEST(Standards, RefuseWhatTheyCannotServeAndSayWhy)
         {Standard::Cvt, 1024, 768, 60, video, "only reduced blanking v2 has a video-optimized timing"},
         {Standard::CvtReducedBlanking, 1024, 768, 60, video, "only reduced blanking v2 has a video-optimized timing"},
         {Standard::Dmt, 1000, 700, 60, {}, "DMT defines no 1000x700 at 60 Hz"},
+        {Standard::Dmt, 1920, 1200, 59, {}, "DMT defines no 1920x1200 at 59 Hz"},
         {Standard::Dmt, 1920, 1080, 59.94, {}, "DMT names its modes by whole rates; there is no 1920x1080 at 59.94 Hz"},
     };
     for (const auto &c : cases) {
@@ -181,12 +229,31 @@ TEST(Standards, RefuseWhatTheyCannotServeAndSayWhy)
     }
 }
 
+/* Whatever mode the driver is asked for: out of range, never a timing. */
+TEST(Standards, FormulasRefuseSizesAndRatesOutOfRange)
+{
+    const struct {
+        int width;
+        int height;
+        double rate;
+    } modes[] = {{0, 768, 60}, {1024, 0, 60}, {1024, 768, 0}, {1024, 768, -60}, {1024, 768, 100000}, {-8, 768, 60}};
+    for (Standard standard : {Standard::Cvt, Standard::Gtf}) {
+        for (const auto &mode : modes) {
+            SCOPED_TRACE(std::string(DisplayTiming::standardName(standard)) + " " + std::to_string(mode.width) + "x"
+                         + std::to_string(mode.height) + "@" + std::to_string(mode.rate));
+            EXPECT_FALSE(DisplayTiming::computeTiming(standard, mode.width, mode.height, mode.rate).ok);
+        }
+    }
+}
+
 TEST(Standards, DmtPrefersNormalBlankingAndCarriesPolarities)
 {
     const Timing dmt = computed(Standard::Dmt, 1920, 1200, 60);
     EXPECT_EQ(dmt.hTotal, 2592); /* 0x45, not the reduced-blanking 0x44 */
     EXPECT_EQ(dmt.hSyncPolarity, DisplayTiming::SyncPolarity::Negative);
     EXPECT_EQ(dmt.vSyncPolarity, DisplayTiming::SyncPolarity::Positive);
+    /* Where only a reduced-blanking mode exists, that is the mode. */
+    EXPECT_EQ(computed(Standard::Dmt, 1600, 900, 60).pixelClockHz, 108000000u);
 }
 
 TEST(Standards, NamesReadBack)

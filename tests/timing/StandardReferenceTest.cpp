@@ -1,9 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /*
- * The timing library's computed standards against an outside reference:
- * edid-decode computes CVT, CVT reduced blanking v1 and v2, and GTF
- * independently, and lists the DMT modes, whose reduced-blanking entries
- * come from the reduced-blanking formula.
+ * The timing library's standards against an outside reference: edid-decode
+ * computes CVT, CVT reduced blanking v1 and v2, and GTF independently, and
+ * lists the DMT modes, whose reduced-blanking entries come from the
+ * reduced-blanking formula. The simulated driver's timings are these (CVT,
+ * GTF and the DMT table), so this suite checks them too.
  */
 #include "EdidDecode.h"
 
@@ -27,7 +28,8 @@ using DisplayTiming::Standard;
 namespace {
 
 /* Every member: totals, sync starts and widths, polarities, the clock to
- * the Hz edid-decode prints. */
+ * the Hz edid-decode prints. A timing here, as in the driver's record,
+ * counts the borders (DMT's 640x480 modes have them) into its blanking. */
 void expectSameTiming(const DisplayTiming::Timing &ours, const ReferenceTiming &reference)
 {
     using DisplayTiming::SyncPolarity;
@@ -39,14 +41,16 @@ void expectSameTiming(const DisplayTiming::Timing &ours, const ReferenceTiming &
     const auto polarity = [&](const char *key) {
         return value(key) == 1 ? SyncPolarity::Positive : SyncPolarity::Negative;
     };
+    const int hBorder = value("Hborder");
+    const int vBorder = value("Vborder");
     EXPECT_EQ(ours.hDisplay, reference.width);
-    EXPECT_EQ(ours.hSyncStart, reference.width + value("Hfront"));
+    EXPECT_EQ(ours.hSyncStart, reference.width + hBorder + value("Hfront"));
     EXPECT_EQ(ours.hSyncWidth, value("Hsync"));
-    EXPECT_EQ(ours.hTotal, reference.width + value("Hfront") + value("Hsync") + value("Hback"));
+    EXPECT_EQ(ours.hTotal, reference.width + 2 * hBorder + value("Hfront") + value("Hsync") + value("Hback"));
     EXPECT_EQ(ours.vDisplay, reference.height);
-    EXPECT_EQ(ours.vSyncStart, reference.height + value("Vfront"));
+    EXPECT_EQ(ours.vSyncStart, reference.height + vBorder + value("Vfront"));
     EXPECT_EQ(ours.vSyncWidth, value("Vsync"));
-    EXPECT_EQ(ours.vTotal, reference.height + value("Vfront") + value("Vsync") + value("Vback"));
+    EXPECT_EQ(ours.vTotal, reference.height + 2 * vBorder + value("Vfront") + value("Vsync") + value("Vback"));
     EXPECT_EQ(ours.hSyncPolarity, polarity("Hpol"));
     EXPECT_EQ(ours.vSyncPolarity, polarity("Vpol"));
     EXPECT_EQ(ours.pixelClockHz, reference.clockHz);
@@ -272,4 +276,45 @@ TEST_F(ReducedBlankingDmt, The4096x2160EntriesAreVersionTwo)
         ASSERT_TRUE(ours.ok) << ours.error;
         expectSameTiming(ours.timing, parseEdidDecode(runEdidDecode(dmtArguments(dmt.id))));
     }
+}
+
+/* The DMT table, which the simulated driver answers DMT modes from: every
+ * entry as edid-decode gives it, and every progressive mode it lists. */
+class DmtReference : public EdidDecodeTest {};
+
+TEST_F(DmtReference, EveryEntryAgreesWithEdidDecode)
+{
+    std::size_t count = 0;
+    const DisplayTiming::DmtMode *modes = DisplayTiming::dmtModes(count);
+    ASSERT_GT(count, 0u);
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(dmtArguments(modes[i].id));
+        const DisplayTiming::Timing ours = DisplayTiming::dmtTiming(modes[i]);
+        expectSameTiming(ours, parseEdidDecode(runEdidDecode(dmtArguments(modes[i].id))));
+        /* The rate the mode is known by (72 for 72.8 Hz, 60 for 59.94). */
+        EXPECT_NEAR(DisplayTiming::refreshRateHz(ours), modes[i].refreshRate, 1.0);
+    }
+}
+
+TEST_F(DmtReference, TableHoldsEveryProgressiveDmt)
+{
+    std::istringstream lines(runEdidDecode("--list-dmts"));
+    std::string line;
+    int listed = 0;
+    while (std::getline(lines, line)) {
+        unsigned id = 0;
+        int width = 0, height = 0;
+        char suffix = 0;
+        if (std::sscanf(line.c_str(), "DMT 0x%x: %dx%d%c", &id, &width, &height, &suffix) < 3)
+            continue;
+        if (suffix == 'i')
+            continue;
+        ++listed;
+        SCOPED_TRACE(line);
+        const DisplayTiming::DmtMode *mode = DisplayTiming::findDmtModeById(int(id));
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->width, width);
+        EXPECT_EQ(mode->height, height);
+    }
+    EXPECT_GT(listed, 0);
 }

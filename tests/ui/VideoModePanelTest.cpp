@@ -394,7 +394,7 @@ void VideoModePanelTest::toolTipShowsTheRefreshRateTheClockGives()
     QFETCH(VideoTiming, timing);
     QFETCH(QString, rate);
     ModeTimingRecord record;
-    QVERIFY(buildDetailedOverride(timing, record));
+    QVERIFY(buildDetailedOverride(timingOf(timing), record));
     panel->clearDisplays();
     panel->addDisplay("DISPLAY1");
     panel->addMode(0, "1920x1080@60 Hz", overrideTimingText(record));

@@ -316,7 +316,7 @@ TEST(ConfigOverrides, DetailedOverridesAreListedAsTheProgramWritesThem)
     for (std::size_t i = 0; i < list.size(); ++i) {
         SCOPED_TRACE(i);
         ModeTimingRecord programs{};
-        ASSERT_TRUE(buildDetailedOverride(written[i], programs));
+        ASSERT_TRUE(buildDetailedOverride(timingOf(written[i]), programs));
         EXPECT_EQ(list[i].refreshRate, programs.refreshRate);
         EXPECT_EQ(std::memcmp(&list[i], &programs, sizeof programs), 0);
     }
@@ -348,21 +348,10 @@ TEST(ExampleTopologies, FourKMonitorTakesTheModernModesWithSomeStandard)
             const DisplayTiming::TimingResult computed = DisplayTiming::computeTiming(standard, width, height, rate);
             if (!computed.ok)
                 continue;
-            const DisplayTiming::Timing &t = computed.timing;
-            const VideoTiming timing{int16_t(t.hTotal),
-                                     int16_t(t.hDisplay),
-                                     int16_t(t.hSyncStart),
-                                     int16_t(t.hSyncWidth),
-                                     int16_t(t.vTotal),
-                                     int16_t(t.vDisplay),
-                                     int16_t(t.vSyncStart),
-                                     int16_t(t.vSyncWidth),
-                                     uint32_t(t.pixelClockHz / 1000),
-                                     false};
             ModeTimingRecord record{};
             SimDriver driver(topology);
             EXPECT_TRUE(driver.resetState(error)) << error;
-            if (buildDetailedOverride(timing, record) && driver.setOverride(0, 0, record) == SimOk)
+            if (buildDetailedOverride(computed.timing, record) && driver.setOverride(0, 0, record) == SimOk)
                 return DisplayTiming::standardName(standard);
         }
         return "none";

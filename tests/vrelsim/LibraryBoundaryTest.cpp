@@ -344,7 +344,7 @@ TEST(LibraryVariants, CarryTheirFileVersionsAndEntryPoints)
     /* Nothing but the entry points leaves the library. */
     void *full = dlopen(VRELSIM_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(full, nullptr);
-    EXPECT_EQ(dlsym(full, "_Z11cvtTimingiiiR9SimTiming"), nullptr);
+    EXPECT_EQ(dlsym(full, "_Z12withinLimitsRKN13DisplayTiming6TimingERK14SimRangeLimits"), nullptr);
     EXPECT_EQ(dlsym(full, "allocateForLibrary"), nullptr);
 }
 

@@ -13,7 +13,12 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -136,5 +141,55 @@ TEST(StateFileVersions, AnUnsavedChangeGivesWayToTheFile)
     const SimSession &view = *session;
     EXPECT_EQ(view.driver().state().find(0, 0)->mode.height, 1080);
 }
+
+std::set<std::string> namesBeside(const std::string &path)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+/* A session on the built-in topology whose state file is not written yet. */
+class StateFileWrites : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(directory.valid());
+        session = SimSession::open("", directory.statePath(), error);
+        ASSERT_TRUE(session) << error;
+    }
+
+    TempStateDir directory;
+    std::string error;
+    std::unique_ptr<SimSession> session;
+};
+
+/* A write that cannot take the file's place says which file, and leaves
+ * nothing of its own beside it. */
+TEST_F(StateFileWrites, AFailedWriteSaysWhichFileAndLeavesNothingBeside)
+{
+    // A folder by the file's name, which no file can replace.
+    ASSERT_TRUE(std::filesystem::create_directory(directory.statePath()));
+
+    EXPECT_FALSE(session->save(error));
+    EXPECT_EQ(error.rfind("cannot write " + directory.statePath() + ": ", 0), 0u) << error;
+    EXPECT_EQ(namesBeside(directory.statePath()), std::set<std::string>{"state.json"});
+}
+
+#ifndef _WIN32
+/* The state is the user's own, whatever a new file of the user may be. */
+TEST_F(StateFileWrites, TheFileIsPrivateToTheUser)
+{
+    const mode_t mask = ::umask(022);
+    const bool saved = session->save(error);
+    ::umask(mask);
+
+    ASSERT_TRUE(saved) << error;
+    struct stat status {};
+    ASSERT_EQ(::stat(directory.statePath().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode_t(0600));
+}
+#endif
 
 } // namespace

@@ -120,27 +120,13 @@ bool writeInPlace(HANDLE file, const std::string &contents, std::string &error)
 
 bool replaceFile(const std::string &path, const std::string &contents, std::string &error)
 {
-    const std::string temporary = path + ".tmp-" + std::to_string(GetCurrentProcessId());
-    const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        error = windowsErrorText(GetLastError());
-        return false;
-    }
-    DWORD failure = writeAll(file, contents);
-    if (failure == ERROR_SUCCESS && !FlushFileBuffers(file))
-        failure = GetLastError();
-    CloseHandle(file);
-    // Write-through: the move itself is on the disk when it returns.
-    if (failure == ERROR_SUCCESS
-        && !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        failure = GetLastError();
-    if (failure != ERROR_SUCCESS) {
-        error = windowsErrorText(failure);
-        DeleteFileA(temporary.c_str());
-        return false;
-    }
-    return true;
+    Replacement replacement(path);
+    return replacement.create(error) && replacement.write(contents, error) && replacement.commit(error);
+}
+
+HANDLE nativeHandle(Replacement::Handle file)
+{
+    return reinterpret_cast<HANDLE>(file);
 }
 
 ReadResult readHandle(HANDLE file, std::size_t limit)
@@ -162,6 +148,60 @@ ReadResult readHandle(HANDLE file, std::size_t limit)
 }
 
 } // namespace
+
+Replacement::Replacement(const std::string &target) : target(target) {}
+
+Replacement::~Replacement()
+{
+    closeFile();
+    if (!temporary.empty() && !committed)
+        DeleteFileA(temporary.c_str());
+}
+
+bool Replacement::create(std::string &error)
+{
+    const std::string name = target + ".tmp-" + std::to_string(GetCurrentProcessId());
+    const HANDLE created = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                       nullptr);
+    if (created == INVALID_HANDLE_VALUE) {
+        error = windowsErrorText(GetLastError());
+        return false;
+    }
+    temporary = name;
+    file = reinterpret_cast<Handle>(created);
+    return true;
+}
+
+bool Replacement::write(const std::string &text, std::string &error)
+{
+    DWORD failure = writeAll(nativeHandle(file), text);
+    if (failure == ERROR_SUCCESS && !FlushFileBuffers(nativeHandle(file)))
+        failure = GetLastError();
+    if (failure != ERROR_SUCCESS)
+        error = windowsErrorText(failure);
+    return failure == ERROR_SUCCESS;
+}
+
+// Write-through: the move itself is on the disk when it returns.
+bool Replacement::commit(std::string &error)
+{
+    if (!closeFile()
+        || !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = windowsErrorText(GetLastError());
+        return false;
+    }
+    committed = true;
+    return true;
+}
+
+bool Replacement::closeFile()
+{
+    if (file == -1)
+        return true;
+    const HANDLE open = nativeHandle(file);
+    file = -1;
+    return CloseHandle(open) != 0;
+}
 
 bool writeFileReplacing(const std::string &path, const std::string &contents, std::string &error)
 {

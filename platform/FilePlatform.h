@@ -19,6 +19,7 @@
 #define DRELLIK_FILEPLATFORM_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace FilePlatform {
@@ -26,6 +27,46 @@ namespace FilePlatform {
 /* Writes contents to path as described; false with the system's reason
  * ("No space left on device") in error. */
 bool writeFileReplacing(const std::string &path, const std::string &contents, std::string &error);
+
+/* The replacement of a file as described above, step by step, for the
+ * callers that must know the new file before it takes the target's name:
+ * writeFileReplacing gives it the permissions of the file it replaces, the
+ * simulator notes its identity so as to know it again. They reach it
+ * through handle(). A replacement dropped before its commit, or whose
+ * commit fails, removes its temporary file. */
+class Replacement {
+public:
+    /* A file descriptor on POSIX, a HANDLE on Windows; -1 is none on both
+     * (INVALID_HANDLE_VALUE). */
+    using Handle = intptr_t;
+
+    explicit Replacement(const std::string &target);
+    ~Replacement();
+    Replacement(const Replacement &) = delete;
+    Replacement &operator=(const Replacement &) = delete;
+
+    /* Creates the temporary file, on POSIX private to the user. False
+     * with the system's reason in error. */
+    bool create(std::string &error);
+
+    /* Writes all of text and returns once it is on the disk. */
+    bool write(const std::string &text, std::string &error);
+
+    /* The temporary file, open for writing, from create to commit. */
+    Handle handle() const { return file; }
+
+    /* Closes the temporary file and gives it the target's name; the name
+     * is on the disk when this returns. */
+    bool commit(std::string &error);
+
+private:
+    bool closeFile();
+
+    std::string target;
+    std::string temporary;
+    Handle file = -1;
+    bool committed = false;
+};
 
 enum class ReadOutcome {
     Read,

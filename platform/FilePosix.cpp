@@ -92,33 +92,20 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+/* The new file has the permissions of the one it replaces, as if written
+ * in place. */
 bool replaceFile(const std::string &path, const std::string &contents, std::string &error)
 {
-    std::vector<char> temporary(path.begin(), path.end());
-    const std::string suffix = ".XXXXXX";
-    temporary.insert(temporary.end(), suffix.begin(), suffix.end());
-    temporary.push_back('\0');
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
+    Replacement replacement(path);
+    if (!replacement.create(error))
+        return false;
+    struct stat existing {};
+    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
+    if (::fchmod(int(replacement.handle()), mode) != 0) {
         error = std::strerror(errno);
         return false;
     }
-    struct stat existing {};
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
-    int failure = writeAll(fd, contents);
-    if (failure == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0))
-        failure = errno;
-    if (::close(fd) != 0 && failure == 0)
-        failure = errno;
-    if (failure == 0 && ::rename(temporary.data(), path.c_str()) != 0)
-        failure = errno;
-    if (failure != 0) {
-        error = std::strerror(failure);
-        ::unlink(temporary.data());
-        return false;
-    }
-    syncDirectory(path);
-    return true;
+    return replacement.write(contents, error) && replacement.commit(error);
 }
 
 /* A device or a pipe: the text goes to whatever is behind it, which keeps
@@ -159,6 +146,58 @@ ReadResult readDescriptor(int fd, std::size_t limit)
 }
 
 } // namespace
+
+Replacement::Replacement(const std::string &target) : target(target) {}
+
+Replacement::~Replacement()
+{
+    closeFile();
+    if (!temporary.empty() && !committed)
+        ::unlink(temporary.c_str());
+}
+
+bool Replacement::create(std::string &error)
+{
+    std::string name = target + ".XXXXXX";
+    const int fd = ::mkostemp(&name[0], O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    temporary = name;
+    file = fd;
+    return true;
+}
+
+bool Replacement::write(const std::string &text, std::string &error)
+{
+    int failure = writeAll(int(file), text);
+    if (failure == 0 && ::fsync(int(file)) != 0)
+        failure = errno;
+    if (failure != 0)
+        error = std::strerror(failure);
+    return failure == 0;
+}
+
+bool Replacement::commit(std::string &error)
+{
+    if (!closeFile() || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    committed = true;
+    syncDirectory(target);
+    return true;
+}
+
+bool Replacement::closeFile()
+{
+    if (file < 0)
+        return true;
+    const int fd = int(file);
+    file = -1;
+    return ::close(fd) == 0;
+}
 
 bool writeFileReplacing(const std::string &path, const std::string &contents, std::string &error)
 {

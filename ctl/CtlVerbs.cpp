@@ -1,0 +1,257 @@
+/* SPDX-License-Identifier: MIT */
+#include "CtlVerbs.h"
+
+#include "ExitCodes.h"
+#include "InputRanges.h"
+#include "InputText.h"
+#include "VerbOptions.h"
+
+#include <ostream>
+
+namespace {
+
+void addListOptions(CLI::App &command, VerbArguments &arguments)
+{
+    CLI::Option *json = command.add_flag("--json", arguments.json, "Print the versioned JSON document instead of text");
+    command
+        .add_flag("--modelines", arguments.modelines,
+                  "Print each detailed override as an X11 modeline (those by standard as comments)")
+        ->excludes(json);
+}
+
+int runList(const VerbContext &context)
+{
+    if (context.arguments.modelines)
+        return TimingCommands(context.out, context.err).listModelines(*context.manager);
+    return context.commands->list(context.arguments.json);
+}
+
+void addTimingOptions(CLI::App &command, VerbArguments &arguments)
+{
+    addModeArgument(command, arguments.request.mode);
+    addStandardOptions(command, arguments.request);
+    command.add_flag("--interlaced", arguments.request.interlaced,
+                     "Refused: only progressive timings are computed (exit code 2)");
+    CLI::Option *json = command.add_flag("--json", arguments.json, "Print the versioned JSON document");
+    command.add_flag("--modeline", arguments.modelines, "Print an X11 modeline")->excludes(json);
+}
+
+int runTiming(const VerbContext &context)
+{
+    const VerbArguments &arguments = context.arguments;
+    return TimingCommands(context.out, context.err)
+        .timing(arguments.request,
+                arguments.json            ? TimingOutput::Json
+                    : arguments.modelines ? TimingOutput::Modeline
+                                          : TimingOutput::Text);
+}
+
+void addAddOptions(CLI::App &command, VerbArguments &arguments)
+{
+    addModeArgument(command, arguments.request.mode);
+    addStandardOptions(command, arguments.request);
+    addDisplayOption(command, arguments.onlyDisplay);
+    addWaitOption(command, arguments.waitSeconds);
+}
+
+int runAdd(const VerbContext &context)
+{
+    return TimingCommands(context.out, context.err).add(*context.commands, context.arguments.request);
+}
+
+void addAddDetailedOptions(CLI::App &command, VerbArguments &arguments)
+{
+    VideoTiming &timing = arguments.timing;
+    command.add_option("--pixel-clock", timing.pixelClock, "Pixel clock in kHz")
+        ->required()
+        ->check(CLI::Range(int(kPixelClockKHzRange.minimum), int(kPixelClockKHzRange.maximum)));
+    addTimingValueOption(command, "--h-total", timing.hTotal, "Horizontal total, pixels");
+    addTimingValueOption(command, "--h-display", timing.hDisplay, "Displayed pixels");
+    addTimingValueOption(command, "--h-sync-start", timing.hSyncStart, "Horizontal sync start");
+    addTimingValueOption(command, "--h-sync-width", timing.hSyncWidth, "Horizontal sync width");
+    addTimingValueOption(command, "--v-total", timing.vTotal, "Vertical total, lines");
+    addTimingValueOption(command, "--v-display", timing.vDisplay, "Displayed lines");
+    addTimingValueOption(command, "--v-sync-start", timing.vSyncStart, "Vertical sync start");
+    addTimingValueOption(command, "--v-sync-width", timing.vSyncWidth, "Vertical sync width");
+    command.add_flag("--interlaced", timing.interlaced, "The timing is interlaced");
+    addDisplayOption(command, arguments.onlyDisplay);
+    addWaitOption(command, arguments.waitSeconds);
+}
+
+int runAddDetailed(const VerbContext &context)
+{
+    return context.commands->addDetailed(timingOf(context.arguments.timing));
+}
+
+void addAddModelineOptions(CLI::App &command, VerbArguments &arguments)
+{
+    // The modeline's words as they come, flags such as -HSync included:
+    // -h would take -hsync for a call for help.
+    command.allow_extras();
+    command.set_help_flag("--help", "Print this help message and exit");
+    addDisplayOption(command, arguments.onlyDisplay);
+    addWaitOption(command, arguments.waitSeconds);
+}
+
+/* The words after add-modeline as one line, or standard input for "-". */
+int readModeline(const CLI::App &command, VerbArguments &arguments, std::ostream &err)
+{
+    const std::vector<std::string> words = command.remaining();
+    if (words.empty()) {
+        err << "add-modeline: the modeline is missing (its words, or - for standard input)\n";
+        return ExitUsage;
+    }
+    if (words.size() == 1 && words[0] == kStandardStreamName) {
+        std::string message;
+        if (!readInputText(kStandardStreamName, FilePlatform::readStandardInput, arguments.modeline, message)) {
+            err << message << "\n";
+            return ExitBadFile;
+        }
+        return ExitSuccess;
+    }
+    arguments.modeline.clear();
+    for (const std::string &word : words)
+        arguments.modeline += (arguments.modeline.empty() ? "" : " ") + word;
+    return ExitSuccess;
+}
+
+int runAddModeline(const VerbContext &context)
+{
+    return TimingCommands(context.out, context.err).addModeline(*context.commands, context.arguments.modeline);
+}
+
+void addRemoveOptions(CLI::App &command, VerbArguments &arguments)
+{
+    addModeArgument(command, arguments.mode);
+    addDisplayOption(command, arguments.onlyDisplay);
+    addWaitOption(command, arguments.waitSeconds);
+}
+
+int runRemove(const VerbContext &context)
+{
+    return context.commands->remove(context.arguments.mode);
+}
+
+void addApplyOptions(CLI::App &command, VerbArguments &arguments)
+{
+    command.add_option("display", arguments.display, "The display, by its exact name (DISPLAY1 or \\\\.\\DISPLAY1)")
+        ->required();
+    addModeArgument(command, arguments.mode);
+    command.add_option("--timeout", arguments.timeout, "Seconds to wait for the answer before switching back")
+        ->check(CLI::Range(1, 3600))
+        ->capture_default_str();
+    command.add_flag("--yes", arguments.yes, "Keep the mode without asking (the switch is still verified)");
+    addWaitOption(command, arguments.waitSeconds);
+}
+
+int runApply(const VerbContext &context)
+{
+    const VerbArguments &arguments = context.arguments;
+    const VerbConsole &console = context.console;
+    // From here an interrupt no longer ends the process: the display goes
+    // back to its mode first, then the process ends with 128 + n.
+    console.holdInterrupts();
+    context.commands->setInterruptStatus(console.interruptStatus);
+    AnswerReader reader;
+    if (!arguments.yes) {
+        reader = [&console, timeout = arguments.timeout](std::string &line) { return console.readLine(timeout, line); };
+    }
+    const int status = context.commands->apply(arguments.display, arguments.mode, reader, arguments.timeout);
+    console.interruptHandled();
+    return status;
+}
+
+void addExportOptions(CLI::App &command, VerbArguments &arguments)
+{
+    command.add_option("file", arguments.path, "The file to write, - for standard output")->required();
+}
+
+int runExport(const VerbContext &context)
+{
+    return context.commands->exportTo(context.arguments.path);
+}
+
+void addImportOptions(CLI::App &command, VerbArguments &arguments)
+{
+    BaselineOptions &baseline = arguments.baseline;
+    command.add_option("file", arguments.path, "The file to read, - for standard input")->required();
+    command.add_flag("--dry-run", baseline.dryRun, "Only print what would be added and removed");
+    command.add_flag("--exact", baseline.exact, "Also remove the overrides the file does not list");
+    command.add_flag("--match-names", baseline.matchNames,
+                     "Each display of the file onto the display of the same name here");
+    addDisplayOption(command, arguments.onlyDisplay);
+    addWaitOption(command, arguments.waitSeconds);
+}
+
+int runImport(const VerbContext &context)
+{
+    return context.commands->importFrom(context.arguments.path, context.arguments.baseline);
+}
+
+void addCheckOptions(CLI::App &command, VerbArguments &arguments)
+{
+    BaselineOptions &baseline = arguments.baseline;
+    command.add_option("file", arguments.path, "The file to read, - for standard input")->required();
+    command.add_flag("--exact", baseline.exact, "Also fail on overrides the file does not list");
+    command.add_flag("--match-names", baseline.matchNames,
+                     "Each display of the file against the display of the same name here");
+    command.add_flag("--json", baseline.json, "Print the versioned JSON document instead of text");
+    addDisplayOption(command, arguments.onlyDisplay);
+}
+
+int runCheck(const VerbContext &context)
+{
+    return context.commands->check(context.arguments.path, context.arguments.baseline);
+}
+
+} // namespace
+
+const std::vector<CtlVerb> &ctlVerbs()
+{
+    static const std::vector<CtlVerb> verbs{
+        // First: the verb run when none is named.
+        {"list", "Every display and its overrides with their timings (the default)", Writes::No, Driver::Needed,
+         addListOptions, nullptr, runList},
+        // A calculator: neither the lock nor the driver is needed.
+        {"timing", "Print the timing a standard gives a mode; asks the driver nothing", Writes::No, Driver::NotNeeded,
+         addTimingOptions, nullptr, runTiming},
+        {"add", "Add an override by a timing standard to every display (cvt-rb and cvt-rb2 as detailed timings)",
+         Writes::Yes, Driver::Needed, addAddOptions, nullptr, runAdd},
+        {"add-detailed", "Add an override given as a detailed timing", Writes::Yes, Driver::Needed,
+         addAddDetailedOptions, nullptr, runAddDetailed},
+        {"add-modeline",
+         "Add an X11 modeline as a detailed override: its words as cvt and edid-decode -X print "
+         "them (flags such as -HSync too), or - to read it from standard input",
+         Writes::Yes, Driver::Needed, addAddModelineOptions, readModeline, runAddModeline},
+        {"remove", "Delete the override of a mode on every display that holds it", Writes::Yes, Driver::Needed,
+         addRemoveOptions, nullptr, runRemove},
+        // Holds the lock until its question is answered.
+        {"apply", "Switch a display to a mode and ask whether to keep it", Writes::Yes, Driver::Needed, addApplyOptions,
+         nullptr, runApply},
+        {"export", "Write every display's overrides to a JSON file", Writes::No, Driver::Needed, addExportOptions,
+         nullptr, runExport},
+        {"import", "Add the overrides of a JSON file that this machine lacks", Writes::UnlessDryRun, Driver::Needed,
+         addImportOptions, nullptr, runImport},
+        {"check", "Whether the displays hold the overrides of a JSON file (exit 0)", Writes::No, Driver::Needed,
+         addCheckOptions, nullptr, runCheck},
+    };
+    return verbs;
+}
+
+const CtlVerb &defaultVerb()
+{
+    return ctlVerbs().front();
+}
+
+bool verbWrites(const CtlVerb &verb, const VerbArguments &arguments)
+{
+    switch (verb.writes) {
+    case Writes::No:
+        return false;
+    case Writes::Yes:
+        return true;
+    case Writes::UnlessDryRun:
+        return !arguments.baseline.dryRun;
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * The options several verbs share, set up one way for all of them. A
+ * mode and a standard are read into their types as the command line is
+ * parsed, once: what is wrong with the text is said there, after the
+ * option's name, and no verb sees the text again.
+ */
+#ifndef DRELLIK_CTL_VERBOPTIONS_H
+#define DRELLIK_CTL_VERBOPTIONS_H
+
+#include "ModeText.h"
+#include "TimingCommands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <string>
+
+/* The required positional WxH@R. */
+void addModeArgument(CLI::App &command, ModeText &mode);
+
+/* --standard by the timing library's names, in any case, and
+ * --video-optimized. */
+void addStandardOptions(CLI::App &command, TimingRequest &request);
+
+void addWaitOption(CLI::App &command, int &seconds);
+void addDisplayOption(CLI::App &command, std::string &name);
+
+/* One of add-detailed's required timing values, in the record's range. */
+void addTimingValueOption(CLI::App &command, const char *name, int16_t &value, const char *what);
+
+#endif
