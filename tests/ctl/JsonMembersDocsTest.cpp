@@ -5,15 +5,14 @@
  * and examples name each document's format and version as drellikctl
  * writes them.
  */
+#include "DocumentText.h"
 #include "JsonMembers.h"
 #include "timing/Timing.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -21,13 +20,7 @@ namespace {
 
 using FormatAndVersion = std::pair<std::string, int>;
 
-std::string pageText()
-{
-    std::ifstream file(DRELLIK_SOURCE_DIR "/docs/drellikctl-json.md", std::ios::binary);
-    std::stringstream page;
-    page << file.rdbuf();
-    return page.str();
-}
+const std::string kJsonPage = DRELLIK_SOURCE_DIR "/docs/drellikctl-json.md";
 
 /* Every match of a pattern whose two groups are a format name and a version. */
 std::set<FormatAndVersion> formatsMatching(const std::string &text, const std::regex &pattern)
@@ -56,7 +49,7 @@ std::set<std::string> documentedMembers(const std::string &page)
 
 TEST(JsonMemberDocuments, ExamplesUseExactlyTheNamesTheProgramWrites)
 {
-    const std::string page = pageText();
+    const std::string page = fileText(kJsonPage);
     ASSERT_FALSE(page.empty()) << "docs/drellikctl-json.md cannot be read";
 
     std::set<std::string> written(std::begin(JsonMember::kAll), std::end(JsonMember::kAll));
@@ -67,7 +60,7 @@ TEST(JsonMemberDocuments, ExamplesUseExactlyTheNamesTheProgramWrites)
 
 TEST(JsonMemberDocuments, EachDocumentHasASectionAndAnExampleWithItsFormatAndVersion)
 {
-    const std::string page = pageText();
+    const std::string page = fileText(kJsonPage);
     ASSERT_FALSE(page.empty()) << "docs/drellikctl-json.md cannot be read";
 
     std::set<FormatAndVersion> written;
