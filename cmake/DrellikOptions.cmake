@@ -46,11 +46,16 @@ else()
                            $<$<BOOL:${DRELLIK_WARNINGS_AS_ERRORS}>:-Werror>)
 endif()
 
-if(DRELLIK_BUILD_GUI)
+# Qt's code generators, for a folder whose targets use Qt; each such folder
+# calls this first. Turned on for every target, they would give the Qt-free
+# ones an include folder of generated files, and so compile commands that
+# differ from those of a build without Qt (the Windows build of the Qt-free
+# part): the compiler cache could not share their objects.
+macro(drellik_qt_folder)
     set(CMAKE_AUTOMOC ON)
     set(CMAKE_AUTOUIC ON)
     set(CMAKE_AUTORCC ON)
-endif()
+endmacro()
 
 if(DRELLIK_BUILD_GUI)
     if(DRELLIK_QT_MAJOR_VERSION STREQUAL "6")
@@ -65,8 +70,9 @@ if(DRELLIK_BUILD_GUI)
     # cross-built here) may lack the zstd that the host's rcc would use.
     if(DRELLIK_QT_MAJOR_VERSION STREQUAL "6")
         set(CMAKE_AUTORCC_OPTIONS --no-zstd)
-        if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-            include(${CMAKE_CURRENT_LIST_DIR}/WindowsQtRuntime.cmake)
-        endif()
     endif()
+endif()
+
+if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    include(${CMAKE_CURRENT_LIST_DIR}/WindowsRuntime.cmake)
 endif()

@@ -49,9 +49,6 @@ struct OverrideTarget {
     const ModeTimingRecord *removeFirst = nullptr;
 };
 
-constexpr const char *kCheckFormat = "drellikctl-check";
-constexpr int kCheckVersion = 1;
-
 class CtlCommands {
 public:
     CtlCommands(TarnixDisplayModeManager &manager, std::ostream &out, std::ostream &err)

@@ -16,9 +16,6 @@
 
 class TarnixDisplayModeManager;
 
-constexpr const char *kListFormat = "drellikctl-list";
-constexpr int kListVersion = 1;
-
 /* A record's full timing as the list, the export file and `drellikctl
  * timing --json` give it: the one home of its member names. */
 nlohmann::ordered_json timingObjectJson(const DetailedTimingRecord &timing);

@@ -1,10 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /*
- * The member names of the JSON documents drellikctl writes and reads
- * (docs/drellikctl-json.md): every writer and the override file's reader
- * take them from here, so that a name changes in one place. The timing
- * object's positions are named by DisplayTiming::kTimingFields
- * (timing/Timing.h).
+ * The JSON documents drellikctl writes and reads (docs/drellikctl-json.md):
+ * their member names, and each document's format name and version. Every
+ * writer and the override file's reader take them from here, so that a name
+ * changes in one place. The timing object's positions are named by
+ * DisplayTiming::kTimingFields (timing/Timing.h).
  */
 #ifndef DRELLIK_CTL_JSONMEMBERS_H
 #define DRELLIK_CTL_JSONMEMBERS_H
@@ -49,5 +49,27 @@ constexpr const char *kAll[] = {kFormat,      kVersion,  kDisplays,    kName,   
                                 kMissing,     kExtra,    kAbsent};
 
 } // namespace JsonMember
+
+/* Each document's first two members: its format name and version. A reader
+ * refuses a version it does not know; a later version adds members or
+ * changes meanings. */
+constexpr const char *kListFormat = "drellikctl-list"; /* list --json */
+constexpr int kListVersion = 1;
+constexpr const char *kOverrideFileFormat = "drellikctl-overrides"; /* export, import, check */
+constexpr int kOverrideFileVersion = 1;
+constexpr const char *kCheckFormat = "drellikctl-check"; /* check --json */
+constexpr int kCheckVersion = 1;
+constexpr const char *kTimingFormat = "drellikctl-timing"; /* timing --json */
+constexpr int kTimingVersion = 1;
+
+/* All of them, for the test that holds the documentation to them. */
+struct JsonDocumentFormat {
+    const char *name;
+    int version;
+};
+constexpr JsonDocumentFormat kJsonDocumentFormats[] = {{kListFormat, kListVersion},
+                                                       {kOverrideFileFormat, kOverrideFileVersion},
+                                                       {kCheckFormat, kCheckVersion},
+                                                       {kTimingFormat, kTimingVersion}};
 
 #endif

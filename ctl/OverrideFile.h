@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * The file `drellikctl export` writes and `drellikctl import` reads: every
- * display's overrides with their full timings, versioned (format
- * "drellikctl-overrides", version 1; docs/drellikctl-json.md). Reading
+ * display's overrides with their full timings, versioned (kOverrideFileFormat
+ * in JsonMembers.h; docs/drellikctl-json.md). Reading
  * checks the whole file before anything is written, and names the place
  * of the first fault as a JSON pointer.
  */
@@ -18,9 +18,6 @@
 #include <vector>
 
 class TarnixDisplayModeManager;
-
-constexpr const char *kOverrideFileFormat = "drellikctl-overrides";
-constexpr int kOverrideFileVersion = 1;
 
 /* One override of the file, as it would be written to the driver. */
 struct FileOverride {

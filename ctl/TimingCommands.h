@@ -32,9 +32,6 @@ struct TimingRequest {
 
 enum class TimingOutput { Text, Json, Modeline };
 
-constexpr const char *kTimingFormat = "drellikctl-timing";
-constexpr int kTimingVersion = 1;
-
 /* The timing as add-detailed would be given it, the clock in the
  * record's 10 kHz steps. False with the reason, naming the numbers, when
  * the record or add-detailed's ranges cannot hold it. */

@@ -12,14 +12,15 @@
 # BUILD_DIR defaults to build-windows-release. Qt and libxcvt are
 # cross-built from Debian's sources the first time (about 25 minutes) and
 # kept in /var/cache/drellik. scripts/test-windows.sh builds the same way,
-# with the tests, and runs them under Wine.
+# with the tests, and runs them under Wine. The build is the
+# windows-release preset (CMakePresets.json).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/windows/install-packages.sh
 dir=$(realpath -m "${1:-build-windows-release}")
 shift || true
-scripts/windows/configure.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DDRELLIK_BUILD_TESTS=OFF "$@"
+scripts/windows/configure.sh windows-release -B "$dir" "$@"
 cmake --build "$dir" -j "$(nproc)"
 (cd "$dir" && cpack -G "NSIS;ZIP;External" >/dev/null)
 

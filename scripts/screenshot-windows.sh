@@ -10,10 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 png=$(realpath -m "${1:-docs/drellik-windows.png}")
-dir=$(realpath -m "${DRELLIK_WINDOWS_BUILD_DIR:-build-windows}")
 scripts/windows/install-packages.sh
-scripts/windows/configure.sh "$dir" -DCMAKE_BUILD_TYPE=Debug
-cmake --build "$dir" -j "$(nproc)"
-ctest --test-dir "$dir" -R '^windows\.program\.start$' --output-on-failure
-cp "$dir/tests/windows/program-start/start.png" "$png"
+scripts/windows/configure.sh windows
+cmake --build --preset windows -j "$(nproc)"
+ctest --preset windows -R '^windows\.program\.start$'
+cp build-windows/tests/windows/program-start/start.png "$png"
 echo "Screenshot saved to $png"

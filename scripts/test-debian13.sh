@@ -79,11 +79,11 @@ mount_into "$root/var/cache/ccache" --bind "$ccache_dir"
 
 chroot "$root" /usr/bin/env -i \
     PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-    QT_QPA_PLATFORM=offscreen CTEST_OUTPUT_ON_FAILURE=1 \
+    QT_QPA_PLATFORM=offscreen \
     CCACHE_DIR=/var/cache/ccache CCACHE_BASEDIR=/drellik CCACHE_NOHASHDIR=1 \
     /bin/bash -euo pipefail -c '
         cd /drellik
         cmake --preset debian13 >/dev/null
-        cmake --build build-debian13 -j "$(nproc)"
-        ctest --test-dir build-debian13 -j "$(nproc)" --timeout 300
+        cmake --build --preset debian13 -j "$(nproc)"
+        ctest --preset debian13 -j "$(nproc)"
     '

@@ -15,16 +15,17 @@ export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get install -y -qq --no-install-recommends \
     dpkg-dev lintian appstream desktop-file-utils xvfb x11-utils xdotool >/dev/null
 
+# The package preset (CMakePresets.json), with this machine's Debian
+# hardening flags.
 build=build-package
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DDRELLIK_BUILD_TESTS=OFF -DDRELLIK_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+cmake --preset package \
     -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)" \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build --preset package -j "$(nproc)"
 
 rm -f "$build"/drellik_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)

@@ -32,9 +32,12 @@ if ! dpkg -s "${needed[@]}" >/dev/null 2>&1; then
     scripts/install-deps.sh
 fi
 
-# Each build is a configure preset (CMakePresets.json) in build-<preset>.
-configure() {
-    cmake --preset "$1" >/dev/null
+# Each build is a preset (CMakePresets.json) in build-<preset>.
+configure_and_build() {
+    local preset=$1
+    shift
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs" "$@"
 }
 
 section() { printf '\n=== %s ===\n' "$1"; }
@@ -42,8 +45,7 @@ section() { printf '\n=== %s ===\n' "$1"; }
 # 1. Fuzzers. New inputs go to a scratch directory, so the committed corpus
 # stays the small set of seeds and regression cases.
 section "fuzzers, ${fuzz_seconds} s each"
-configure fuzz
-cmake --build build-fuzz -j "$jobs" --target "${fuzzers[@]}"
+configure_and_build fuzz --target "${fuzzers[@]}"
 for fuzzer in "${fuzzers[@]}"; do
     work=build-fuzz/fuzz-runs/$fuzzer
     rm -rf "$work" && mkdir -p "$work/new"
@@ -58,19 +60,12 @@ for fuzzer in "${fuzzers[@]}"; do
     grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$work/log"
 done
 
-# 2. The test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Left out: the runs of the whole program on a virtual X server. They test
-# that the window shows, which the ordinary builds do; under the sanitizers
-# they would report the X keyboard and D-Bus libraries' own faults and
-# caches, which the same code under the offscreen platform does not reach.
+# 2. The test suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# with the sanitizers' options and the tests left out as the test preset
+# says (CMakePresets.json).
 section "test suite with AddressSanitizer and UndefinedBehaviorSanitizer"
-configure sanitize
-cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
-LSAN_OPTIONS=suppressions=$suppressions \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-CTEST_OUTPUT_ON_FAILURE=1 \
-    ctest --test-dir build-sanitize -j "$jobs" --timeout 300 -E '^app[.]program[.]'
+configure_and_build sanitize
+ctest --preset sanitize -j "$jobs"
 
 # 3. Valgrind over the end-to-end tests, on the ordinary debug build of
 # scripts/test.sh (configured as there, and built here if it is not yet).
@@ -81,9 +76,7 @@ valgrind_tests=("app/test_app_end_to_end"
                 "tests/vrelsim/test_vrelsim_driver"
                 "tests/vrelsim/test_vrelsim_library --gtest_filter=-*KillDuringWrites*"
                 "tests/vrelsim/with-simulator/test_vrelsim_manager")
-configure qt6
-cmake --build build-qt6 -j "$jobs" --target test_app_end_to_end test_vrelsim_driver test_vrelsim_library \
-    test_vrelsim_manager
+configure_and_build qt6 --target test_app_end_to_end test_vrelsim_driver test_vrelsim_library test_vrelsim_manager
 # Qt's regular expressions would run as PCRE2 JIT code, which reads past
 # a string's end in whole vectors and has no name to suppress it by.
 export QT_ENABLE_REGEXP_JIT=0

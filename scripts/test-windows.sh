@@ -1,27 +1,50 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the whole of Drellik for Windows with MinGW-w64 and Debian's own
-# Qt source (cross-built once, then cached: scripts/build-qt-windows.sh),
-# runs every test under Wine, then makes the installer and installs, starts
-# and uninstalls it under Wine.
+# Builds Drellik for Windows with MinGW-w64 and runs its tests under Wine,
+# in two builds:
+#
+#   scripts/test-windows.sh core   the part without Qt (timing library,
+#                                  display core, simulated driver,
+#                                  drellikctl), with its tests
+#   scripts/test-windows.sh gui    everything, with Debian's own Qt source
+#                                  cross-built for Windows (once, then
+#                                  cached: scripts/build-qt-windows.sh), and
+#                                  the tests that need Qt: the widgets, the
+#                                  program, its installer and MSI
+#   scripts/test-windows.sh        both
+#
+# so that scripts/test.sh runs the first while Qt for Windows still builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+parts=${1:-core gui}
 scripts/windows/install-packages.sh
 
-dir=$(realpath -m "${DRELLIK_WINDOWS_BUILD_DIR:-build-windows}")
 jobs=$(nproc)
-export CTEST_OUTPUT_ON_FAILURE=1
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 
-# Whatever happens, no Wine process of this build outlives the script.
+# Whatever happens, no Wine process of this run outlives the script. Each
+# build has prefixes of its own, in its build directory.
 stop_wine() {
     local prefix
-    for prefix in "$dir"/wine-prefix*; do
-        [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k </dev/null >/dev/null 2>&1 || true
+    for prefix in build-windows-core/wine-prefix* build-windows/wine-prefix*; do
+        [ -d "$prefix" ] && WINEPREFIX="$PWD/$prefix" wineserver -k </dev/null >/dev/null 2>&1 || true
     done
 }
 trap stop_wine EXIT
 
-scripts/windows/configure.sh "$dir" -DCMAKE_BUILD_TYPE=Debug -DDRELLIK_WARNINGS_AS_ERRORS=ON
-cmake --build "$dir" -j "$jobs"
-ctest --test-dir "$dir" -j "$jobs" --timeout 600
+# Each build is a preset (CMakePresets.json) in build-<preset>.
+build_and_test() {
+    local preset=$1
+    scripts/windows/configure.sh "$preset"
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs"
+}
+
+for part in $parts; do
+    case $part in
+        core) build_and_test windows-core ;;
+        gui) build_and_test windows ;;
+        *) echo "usage: $0 [core|gui]" >&2; exit 2 ;;
+    esac
+done

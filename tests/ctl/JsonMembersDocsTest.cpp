@@ -1,20 +1,35 @@
 /* SPDX-License-Identifier: MIT */
 /*
- * The JSON documents' member names as docs/drellikctl-json.md shows them:
- * its examples use every name drellikctl writes and no other.
+ * The JSON documents as docs/drellikctl-json.md shows them: its examples
+ * use every member name drellikctl writes and no other, and its sections
+ * and examples name each document's format and version as drellikctl
+ * writes them.
  */
+#include "DocumentText.h"
 #include "JsonMembers.h"
 #include "timing/Timing.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
+
+using FormatAndVersion = std::pair<std::string, int>;
+
+const std::string kJsonPage = DRELLIK_SOURCE_DIR "/docs/drellikctl-json.md";
+
+/* Every match of a pattern whose two groups are a format name and a version. */
+std::set<FormatAndVersion> formatsMatching(const std::string &text, const std::regex &pattern)
+{
+    std::set<FormatAndVersion> formats;
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), last; it != last; ++it)
+        formats.insert({(*it)[1], std::stoi((*it)[2])});
+    return formats;
+}
 
 /* The members ("name": ...) of the page's ```json examples. */
 std::set<std::string> documentedMembers(const std::string &page)
@@ -34,13 +49,27 @@ std::set<std::string> documentedMembers(const std::string &page)
 
 TEST(JsonMemberDocuments, ExamplesUseExactlyTheNamesTheProgramWrites)
 {
-    std::ifstream file(DRELLIK_SOURCE_DIR "/docs/drellikctl-json.md", std::ios::binary);
-    ASSERT_TRUE(file) << "docs/drellikctl-json.md cannot be read";
-    std::stringstream page;
-    page << file.rdbuf();
+    const std::string page = fileText(kJsonPage);
+    ASSERT_FALSE(page.empty()) << "docs/drellikctl-json.md cannot be read";
 
     std::set<std::string> written(std::begin(JsonMember::kAll), std::end(JsonMember::kAll));
     for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields)
         written.insert(field.name);
-    EXPECT_EQ(documentedMembers(page.str()), written);
+    EXPECT_EQ(documentedMembers(page), written);
+}
+
+TEST(JsonMemberDocuments, EachDocumentHasASectionAndAnExampleWithItsFormatAndVersion)
+{
+    const std::string page = fileText(kJsonPage);
+    ASSERT_FALSE(page.empty()) << "docs/drellikctl-json.md cannot be read";
+
+    std::set<FormatAndVersion> written;
+    for (const JsonDocumentFormat &format : kJsonDocumentFormats)
+        written.insert({format.name, format.version});
+    /* "## `drellikctl list --json`: format `drellikctl-list`, version 1" */
+    const std::regex heading("\\n## [^\\n]*: format `([a-z-]+)`, version ([0-9]+)\\n");
+    /* "format": "drellikctl-list", then "version": 1 */
+    const std::regex example("\"format\": \"([a-z-]+)\",\\s*\"version\": ([0-9]+)");
+    EXPECT_EQ(formatsMatching(page, heading), written);
+    EXPECT_EQ(formatsMatching(page, example), written);
 }

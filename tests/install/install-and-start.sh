@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# install-and-start.sh SOURCE WORK TITLE [CMAKE_OPTION...]
+# install-and-start.sh SOURCE BUILD TITLE [CMAKE_OPTION...]
 #
 # The program finds the display library in a directory fixed when it is
 # built, under the install prefix. So a staged program can only be tried
 # honestly if it was built for the staging prefix: this configures the
-# sources with the prefix WORK/stage, builds what is installed, installs it
-# there, and starts the installed drellik. It must find the installed
+# sources in BUILD with the prefix BUILD/stage, builds what is installed,
+# installs it there, and starts the installed drellik. It must find the installed
 # simulated driver in its library directory (nothing is installed beside
 # the executable), and with the driver gone it must refuse to start.
 set -euo pipefail
 
 if [ $# -lt 3 ]; then
-    echo "usage: $0 SOURCE WORK TITLE [CMAKE_OPTION...]" >&2
+    echo "usage: $0 SOURCE BUILD TITLE [CMAKE_OPTION...]" >&2
     exit 2
 fi
-source=$1 work=$2 title=$3
+source=$1 build=$2 title=$3
 shift 3
 here=$(cd "$(dirname "$0")" && pwd)
-build=$work/build stage=$work/stage
+stage=$build/stage
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -1,0 +1,18 @@
+# SPDX-License-Identifier: MIT
+# The libraries the project takes from the system, found once here for
+# every folder. Cross-built, the header-only ones come from the build
+# machine (HostHeaderLibrary.cmake); the Windows libxcvt is the timing
+# library's own affair (timing/CMakeLists.txt).
+
+if(CMAKE_CROSSCOMPILING)
+    include(${CMAKE_CURRENT_LIST_DIR}/HostHeaderLibrary.cmake)
+    drellik_host_header_library(nlohmann_json::nlohmann_json /usr/include/nlohmann)
+    drellik_host_header_library(CLI11::CLI11 /usr/include/CLI)
+else()
+    find_package(nlohmann_json 3 REQUIRED)
+    find_package(CLI11 REQUIRED)
+endif()
+
+if(NOT WIN32)
+    find_package(PkgConfig REQUIRED)
+endif()
