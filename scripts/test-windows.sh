@@ -13,7 +13,8 @@
 #                                  program, its installer and MSI
 #   scripts/test-windows.sh        both
 #
-# so that scripts/test.sh runs the first while Qt for Windows still builds.
+# so that scripts/test.sh runs the first while Qt for Windows still builds,
+# each beside the Linux legs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,11 +25,15 @@ jobs=$(nproc)
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 
 # Whatever happens, no Wine process of this run outlives the script. Each
-# build has prefixes of its own, in its build directory.
+# build has prefixes of its own, in its build directory; only this run's
+# builds are stopped, since scripts/test.sh runs the two parts side by side.
+builds=()
 stop_wine() {
-    local prefix
-    for prefix in build-windows-core/wine-prefix* build-windows/wine-prefix*; do
-        [ -d "$prefix" ] && WINEPREFIX="$PWD/$prefix" wineserver -k </dev/null >/dev/null 2>&1 || true
+    local build prefix
+    for build in "${builds[@]}"; do
+        for prefix in "$build"/wine-prefix*; do
+            [ -d "$prefix" ] && WINEPREFIX="$PWD/$prefix" wineserver -k </dev/null >/dev/null 2>&1 || true
+        done
     done
 }
 trap stop_wine EXIT
@@ -36,6 +41,7 @@ trap stop_wine EXIT
 # Each build is a preset (CMakePresets.json) in build-<preset>.
 build_and_test() {
     local preset=$1
+    builds+=("build-$preset")
     scripts/windows/configure.sh "$preset"
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
