@@ -27,22 +27,21 @@ export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 # of the processor while they build, all of what they leave unused. Once it
 # is cached it ends at once.
 mkdir -p build-logs
-beside=()
+declare -A beside=()
 # Should a leg fail first, the legs beside it stop with the run.
-trap 'for pid in "${beside[@]}"; do kill -- -"$pid" 2>/dev/null || true; done' EXIT
+trap 'for pid in "${beside[@]}"; do kill -- -"$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done' EXIT
 start_beside() {
     local name=$1
     shift
     echo "== $name: started beside the other legs (log: build-logs/$name.log)"
     setsid "$@" >"build-logs/$name.log" 2>&1 &
-    beside+=("$!")
-    eval "beside_$name=\$!"
+    beside[$name]=$!
 }
 # Shows the leg's log, as it grows until the leg ends, and fails the run if
 # the leg failed.
 finish_beside() {
-    local name=$1 pid
-    eval "pid=\$beside_$name"
+    local name=$1
+    local pid=${beside[$name]}
     echo "== $name (log: build-logs/$name.log)"
     tail -n +1 -f --pid="$pid" "build-logs/$name.log"
     local status=0
