@@ -89,6 +89,8 @@ void addAddModelineOptions(CLI::App &command, VerbArguments &arguments)
     // -h would take -hsync for a call for help.
     command.allow_extras();
     command.set_help_flag("--help", "Print this help message and exit");
+    command.add_option("--name", arguments.modelineName,
+                       "Of several modelines (a configuration section, a list), add the one of this name");
     addDisplayOption(command, arguments.onlyDisplay);
     addWaitOption(command, arguments.waitSeconds);
 }
@@ -117,7 +119,8 @@ int readModeline(const CLI::App &command, VerbArguments &arguments, std::ostream
 
 int runAddModeline(const VerbContext &context)
 {
-    return TimingCommands(context.out, context.err).addModeline(*context.commands, context.arguments.modeline);
+    return TimingCommands(context.out, context.err).addModeline(*context.commands, context.arguments.modeline,
+                                                                context.arguments.modelineName);
 }
 
 void addRemoveOptions(CLI::App &command, VerbArguments &arguments)

@@ -33,6 +33,7 @@ struct VerbArguments {
     TimingRequest request;   /* timing, add */
     VideoTiming timing;      /* add-detailed */
     std::string modeline;    /* add-modeline: the text, read before the lock */
+    std::string modelineName; /* add-modeline --name */
     ModeText mode;           /* remove, apply */
     std::string display;     /* apply */
     int timeout = kKeepModeTimeoutSeconds;

@@ -247,15 +247,16 @@ void TimingCommands::explainRefusal(const TimingRequest &request)
         << "\n";
 }
 
-int TimingCommands::addModeline(CtlCommands &commands, const std::string &text)
+int TimingCommands::addModeline(CtlCommands &commands, const std::string &text, const std::string &name)
 {
-    const DisplayTiming::ModelineResult read = DisplayTiming::parseModeline(text);
+    const DisplayTiming::ModelineResult read = DisplayTiming::parseModeline(text, name);
     if (!read.ok) {
-        err << "modeline: " << read.error << "\n";
+        err << "modeline: " << read.error << (read.ambiguous ? "; --name NAME picks one" : "") << "\n";
         return ExitUsage;
     }
+    // Standard output is the per-display outcome a script reads.
     for (const std::string &note : read.notes)
-        out << "Note: " << note << ".\n";
+        err << "Note: " << note << ".\n";
     Timing values;
     std::string problem;
     if (!detailedValues(read.timing, values, problem)) {
@@ -274,6 +275,9 @@ int TimingCommands::addModeline(CtlCommands &commands, const std::string &text)
 
 int TimingCommands::listModelines(TarnixDisplayModeManager &manager)
 {
+    // Pasted back, the lines give the same overrides, and a line's name
+    // picks it; the name given when it was added is not among them.
+    out << kModelineNamesComment << "\n";
     for (int i = 0; i < int(manager.displayCount()); ++i) {
         out << "# " << shortDeviceName(manager.getDeviceName(i)) << "\n";
         for (int j = 0; j < manager.overrideCount(i); ++j) {

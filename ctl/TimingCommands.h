@@ -32,6 +32,11 @@ struct TimingRequest {
 
 enum class TimingOutput { Text, Json, Modeline };
 
+/* The first line of list --modelines: the driver's record keeps no mode
+ * name, so the names it lists are the modes'. */
+constexpr const char kModelineNamesComment[] =
+    "# The driver keeps no mode names: each modeline is named by its mode (WxH@R).";
+
 /* The timing as add-detailed would be given it, the clock in the
  * record's 10 kHz steps. False with the reason, naming the numbers, when
  * the record or add-detailed's ranges cannot hold it. */
@@ -43,8 +48,9 @@ public:
 
     int timing(const TimingRequest &request, TimingOutput output);
     int add(CtlCommands &commands, const TimingRequest &request);
-    /* The modeline text as pasted, on one or more lines. */
-    int addModeline(CtlCommands &commands, const std::string &text);
+    /* The modeline text as pasted, on one or more lines; name picks one
+     * of several. */
+    int addModeline(CtlCommands &commands, const std::string &text, const std::string &name = std::string());
     int listModelines(TarnixDisplayModeManager &manager);
 
 private:

@@ -2,6 +2,7 @@
 #include "Modeline.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -43,25 +44,6 @@ bool isBlankOrComment(const std::string &line)
             return false;
     }
     return true;
-}
-
-/* The one line that is not blank or a comment, or an error. */
-bool findModelineText(const std::string &text, std::string &line, std::string &error)
-{
-    std::istringstream lines(text);
-    std::string candidate;
-    int found = 0;
-    while (std::getline(lines, candidate)) {
-        if (isBlankOrComment(candidate))
-            continue;
-        line = candidate;
-        ++found;
-    }
-    if (found == 0)
-        error = "no modeline given";
-    else if (found > 1)
-        error = "more than one modeline given";
-    return found == 1;
 }
 
 /* Words split at white space; a quoted name is one word, and a # outside
@@ -120,7 +102,8 @@ std::string fieldPlace(int field)
 bool readClock(const std::string &text, uint64_t &clockHz, std::string &error)
 {
     if (!isNumberText(text)) {
-        error = fieldPlace(0) + ": '" + text + "' is not a number of MHz";
+        error = fieldPlace(0) + ": '" + text + "' is not a number of MHz"
+            + (text.find(',') != std::string::npos ? " (its decimals follow a point, not a comma)" : "");
         return false;
     }
     const double mhz = std::strtod(text.c_str(), nullptr);
@@ -256,22 +239,133 @@ const char *polarityFlag(SyncPolarity polarity, const char *positive, const char
     return nullptr;
 }
 
+/* A first word made of digits, points, commas and signs is a clock
+ * typed wrong ("25,175"), not a mode's name; a name has a letter or a
+ * mark of its own ("1920x1080_60.00"), quoted or, as a shell leaves it,
+ * not. */
+bool looksLikeNumber(const std::string &text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789.,+-") == std::string::npos;
+}
+
+bool isKeyword(const Token &token, const char *keyword)
+{
+    return !token.quoted && lowered(token.text) == keyword;
+}
+
+/* One modeline of the text: its words after the keyword, or why the
+ * line could not be split into words. */
+struct Candidate {
+    std::vector<Token> tokens;
+    std::string error;
+    bool keyword = false;
+
+    std::string name() const
+    {
+        if (tokens.empty() || (!tokens[0].quoted && looksLikeNumber(tokens[0].text)))
+            return std::string();
+        return tokens[0].text;
+    }
+};
+
+/* The words of a line less what introduces a modeline in the tools'
+ * output and X11's configuration: "Modeline" (cvt, gtf, edid-decode -X,
+ * a Monitor or Modes section) or "xrandr --newmode". */
+Candidate candidateOf(const std::string &line)
+{
+    Candidate candidate;
+    if (!tokenize(line, candidate.tokens, candidate.error))
+        return candidate;
+    std::vector<Token> &tokens = candidate.tokens;
+    std::size_t skip = 0;
+    if (!tokens.empty() && isKeyword(tokens[0], "xrandr"))
+        ++skip;
+    if (skip < tokens.size() && (isKeyword(tokens[skip], "--newmode") || isKeyword(tokens[skip], "modeline"))) {
+        ++skip;
+        candidate.keyword = true;
+    }
+    tokens.erase(tokens.begin(), tokens.begin() + std::ptrdiff_t(candidate.keyword ? skip : 0));
+    return candidate;
+}
+
+/* The modelines of a text. Where some line starts with a keyword, only
+ * those are modelines, so that a whole configuration section or
+ * edid-decode's report around them can be pasted; otherwise every line
+ * but blank and comment lines is one. */
+std::vector<Candidate> candidatesOf(const std::string &text)
+{
+    std::vector<Candidate> all;
+    std::istringstream lines(text);
+    std::string line;
+    bool keywords = false;
+    while (std::getline(lines, line)) {
+        if (isBlankOrComment(line))
+            continue;
+        all.push_back(candidateOf(line));
+        keywords = keywords || all.back().keyword;
+    }
+    if (!keywords)
+        return all;
+    std::vector<Candidate> keyworded;
+    for (Candidate &candidate : all) {
+        if (candidate.keyword)
+            keyworded.push_back(std::move(candidate));
+    }
+    return keyworded;
+}
+
+std::string quotedNames(const std::vector<const Candidate *> &candidates)
+{
+    std::string text;
+    for (const Candidate *candidate : candidates) {
+        const std::string name = candidate->name();
+        text += (text.empty() ? "" : ", ") + (name.empty() ? std::string("one without a name") : "\"" + name + "\"");
+    }
+    return text;
+}
+
+/* The one modeline asked for: the only one, or the one of that name. */
+const Candidate *chooseCandidate(const std::vector<Candidate> &candidates, const std::string &wanted,
+                                 ModelineResult &result)
+{
+    std::vector<const Candidate *> chosen;
+    std::vector<const Candidate *> all;
+    for (const Candidate &candidate : candidates) {
+        all.push_back(&candidate);
+        if (wanted.empty() || candidate.name() == wanted)
+            chosen.push_back(&candidate);
+    }
+    if (chosen.size() == 1)
+        return chosen.front();
+    if (candidates.empty()) {
+        result.error = "no modeline given";
+    } else if (chosen.empty()) {
+        result.error = "no modeline is named \"" + wanted + "\"; given: " + quotedNames(all);
+    } else {
+        result.error = std::to_string(chosen.size()) + " modelines given" + (wanted.empty() ? "" : " named so") + ": "
+            + quotedNames(chosen);
+        result.ambiguous = true;
+    }
+    return nullptr;
+}
+
 } // namespace
 
-ModelineResult parseModeline(const std::string &text)
+ModelineResult parseModeline(const std::string &text, const std::string &name)
 {
-    std::string line;
-    std::string error;
-    std::vector<Token> tokens;
-    if (!findModelineText(text, line, error) || !tokenize(line, tokens, error))
-        return refusal(error);
-
-    std::size_t next = 0;
-    if (next < tokens.size() && !tokens[next].quoted && lowered(tokens[next].text) == "modeline")
-        ++next;
+    const std::vector<Candidate> candidates = candidatesOf(text);
     ModelineResult result;
-    if (next < tokens.size() && (tokens[next].quoted || !isNumberText(tokens[next].text)))
-        result.name = tokens[next++].text;
+    const Candidate *candidate = chooseCandidate(candidates, name, result);
+    if (!candidate)
+        return result;
+    if (!candidate->error.empty())
+        return refusal(candidate->error);
+    const std::vector<Token> &tokens = candidate->tokens;
+    std::string error;
+    std::size_t next = 0;
+    result.name = candidate->name();
+    if (!result.name.empty())
+        ++next;
     if (result.name.size() > kMaxModelineNameLength)
         return refusal("the mode name is longer than " + std::to_string(kMaxModelineNameLength)
                        + " bytes, the most a modeline's name may have");

@@ -7,8 +7,11 @@
  *              vdisp vsyncstart vsyncend vtotal [flags]
  *
  * with the clock in MHz and the flags +HSync, -HSync, +VSync, -VSync (in
- * any case) and Interlace. Comment lines (#) and blank lines around the
- * one modeline are skipped, so the tools' whole output can be pasted.
+ * any case) and Interlace; "xrandr --newmode" may take the keyword's
+ * place. Where a line has the keyword, the lines without it are skipped,
+ * so that the tools' whole output or an X11 configuration file's Monitor
+ * section can be pasted; comment and blank lines are skipped always. A
+ * text with several modelines is read by the name of one.
  */
 #ifndef DRELLIK_TIMING_MODELINE_H
 #define DRELLIK_TIMING_MODELINE_H
@@ -35,9 +38,13 @@ struct ModelineResult {
     std::vector<std::string> notes;
     /* Why the line was refused, naming the field. */
     std::string error;
+    /* Refused because the text has several modelines and no name, or
+     * several of the name, picks one. */
+    bool ambiguous = false;
 };
 
-ModelineResult parseModeline(const std::string &text);
+/* The text's modeline named name, or its only one when name is empty. */
+ModelineResult parseModeline(const std::string &text, const std::string &name = std::string());
 
 /* One line: Modeline "name" clock h... v... [+HSync|-HSync] [+VSync|-VSync]
  * [Interlace]. A polarity that is not known is left out; the clock has

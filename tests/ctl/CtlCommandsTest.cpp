@@ -1039,7 +1039,7 @@ struct ModelineCase {
     const char *name;
     std::string text;
     int exitCode;
-    const char *message; /* the start of what is printed: notes on out, a refusal on err */
+    const char *message; /* the start of what is printed on err: notes, a refusal */
     uint16_t clockSteps; /* 0: nothing written */
     int16_t vSyncStart;
     int32_t refreshRate;
@@ -1053,8 +1053,9 @@ TEST_P(CtlModeline, IsWrittenAsADetailedOverrideOrRefusedNamingThePlace)
     const ModelineCase &c = GetParam();
     TimingCommands timing(out, err);
     EXPECT_EQ(timing.addModeline(commands, c.text), c.exitCode) << err.str();
-    const std::string &shown = c.exitCode == ExitSuccess ? out.str() : err.str();
-    EXPECT_EQ(shown.rfind(c.message, 0), 0u) << shown;
+    EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << err.str();
+    // Standard output carries the outcome per display and nothing else.
+    EXPECT_EQ(out.str().find("Note:"), std::string::npos) << out.str();
     const std::vector<ModeTimingRecord> records = written();
     if (c.clockSteps == 0) {
         EXPECT_TRUE(records.empty());
@@ -1084,7 +1085,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "steps.\nNote: the sync polarities",
                      52261, 2208, 60, false},
         ModelineCase{"InterlacedWithoutKeywordOrName", "74.25 1920 2008 2052 2200 1080 1084 1094 1125 Interlace",
-                     ExitSuccess, "DISPLAY1: written\n", 7425, 1084, 30, true},
+                     ExitSuccess, "", 7425, 1084, 30, true},
+        ModelineCase{"SeveralWithoutAName",
+                     "Modeline \"a\" 173.00 1920 2048 2248 2576 1080 1083 1088 1120\n"
+                     "Modeline \"b\" 141.50 1920 2032 2232 2544 1080 1083 1088 1114\n",
+                     ExitUsage, "modeline: 2 modelines given: \"a\", \"b\"; --name NAME picks one\n", 0, 0, 0, false},
         ModelineCase{"MissingFields", "173.00 1920 2048 2248 2576 1080 1083 1088", ExitUsage,
                      "modeline: the modeline ends before vtotal (field 9)", 0, 0, 0, false},
         ModelineCase{"SyncEndBeforeStart", "173.00 1920 2248 2048 2576 1080 1083 1088 1120", ExitUsage,
@@ -1111,7 +1116,7 @@ TEST_F(CtlOnFake, ListModelinesPrintsDetailedOverridesAndCommentsTheDriversOwn)
     TimingCommands timing(out, err);
     EXPECT_EQ(timing.listModelines(manager), ExitSuccess);
     const std::string text = out.str();
-    EXPECT_EQ(text.rfind("# DISPLAY1\nModeline \"3840x2160@60\" 522.61  3840 3848 3880 3920  2160 2208 2216 2222\n"
+    EXPECT_EQ(text.rfind(std::string(kModelineNamesComment) + "\n# DISPLAY1\nModeline \"3840x2160@60\" 522.61  3840 3848 3880 3920  2160 2208 2216 2222\n"
                          "# DISPLAY2\n# 800x600@60 ",
                          0),
               0u)

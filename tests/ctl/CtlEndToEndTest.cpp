@@ -10,6 +10,7 @@
 #include "InputText.h"
 #include "TempStateDir.h"
 #include "VrelRecords.h"
+#include "TimingCommands.h"
 #include "timing/Modeline.h"
 #include "timing/TimingStandard.h"
 
@@ -975,9 +976,8 @@ TEST_F(CtlOn4KMonitor, ModelinesGoInAsTheToolsPrintThemAndComeBackOut)
     const CtlResult words = ctl({"add-modeline", "Modeline", "1920x1080_60.00", "173.00", "1920", "2048", "2248",
                                  "2576", "1080", "1083", "1088", "1120", "-hsync", "+vsync"});
     EXPECT_EQ(words.exitCode, 0) << words.err;
-    EXPECT_EQ(words.out,
-              "Note: the sync polarities (-hsync +vsync) are dropped: the driver's record has none.\n"
-              "DISPLAY1: written\n");
+    EXPECT_EQ(words.out, "DISPLAY1: written\n");
+    EXPECT_EQ(words.err, "Note: the sync polarities (-hsync +vsync) are dropped: the driver's record has none.\n");
 
     const CtlResult modeline = ctl({"timing", "2560x1440@120", "--standard", "cvt-rb2", "--modeline"});
     ASSERT_EQ(modeline.exitCode, 0) << modeline.err;
@@ -989,9 +989,16 @@ TEST_F(CtlOn4KMonitor, ModelinesGoInAsTheToolsPrintThemAndComeBackOut)
     const CtlResult listed = ctl({"list", "--modelines"});
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_EQ(listed.out,
-              "# DISPLAY1\n"
+              std::string(kModelineNamesComment) + "\n# DISPLAY1\n"
               "Modeline \"1920x1080@60\" 173.00  1920 2048 2248 2576  1080 1083 1088 1120\n"
               "Modeline \"2560x1440@120\" 483.12  2560 2568 2600 2640  1440 1511 1519 1525\n");
+
+    // The list is read back whole: a name picks a line of it, which gives
+    // the same override, listed as before.
+    ASSERT_EQ(ctl({"remove", "2560x1440@120"}).exitCode, 0);
+    const CtlResult picked = ctl({"add-modeline", "--name", "2560x1440@120", "-"}, listed.out);
+    EXPECT_EQ(picked.exitCode, 0) << picked.err;
+    EXPECT_EQ(ctl({"list", "--modelines"}).out, listed.out);
 }
 
 } // namespace

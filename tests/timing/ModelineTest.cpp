@@ -188,13 +188,73 @@ TEST(Modeline, RefusesMalformedLinesNamingThePlace)
          "the mode name is longer than 255 bytes, the most a modeline's name may have"},
         {"nothing but a comment", "# 1920x1080 59.96 Hz (CVT 2.07M9)\n", "no modeline given"},
         {"two modelines", "148.5 1920 2008 2052 2200 1080 1084 1089 1125\n74.25 1280 1390 1430 1650 720 725 730 750",
-         "more than one modeline given"},
+         "2 modelines given: one without a name, one without a name"},
+        {"a decimal comma, which no name is made of", "25,175 640 656 752 800 480 490 492 525",
+         "clock (field 1): '25,175' is not a number of MHz (its decimals follow a point, not a comma)"},
+        {"a decimal comma after a name", "Modeline \"x\" 25,175 640 656 752 800 480 490 492 525",
+         "clock (field 1): '25,175' is not a number of MHz (its decimals follow a point, not a comma)"},
     };
     for (const auto &line : lines) {
         SCOPED_TRACE(line.what);
         const ModelineResult result = DisplayTiming::parseModeline(line.text);
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.error, line.error);
+    }
+}
+
+/* An X11 configuration file's Monitor section, as an administrator
+ * keeps it: the modelines among other lines, one picked by its name. */
+const char kMonitorSection[] = R"(Section "Monitor"
+    Identifier "Wall left"
+    Modeline "2560x1440_100" 400.00 2560 2608 2640 2720 1440 1443 1448 1471 +hsync -vsync
+    Modeline "1920x1080_60.00" 173.00 1920 2048 2248 2576 1080 1083 1088 1120 -hsync +vsync
+    Option "PreferredMode" "1920x1080_60.00"
+EndSection
+)";
+
+/* edid-decode -X on a timing: its report line, then the modeline. */
+const char kEdidDecodeReport[] = "VIC  16:  1920x1080   60.000000 Hz  16:9     67.500 kHz    148.500000 MHz\n"
+                                 "  Modeline \"1920x1080_60.00\" 148.500  1920 2008 2052 2200  1080 1084 1089 1125  "
+                                 "+HSync +VSync\n";
+
+TEST(Modeline, PicksTheModelineOfATextByItsName)
+{
+    const struct {
+        const char *what;
+        const char *text;
+        const char *name;
+        const char *error;   /* empty: read */
+        uint64_t clockHz;    /* of the one read */
+        bool ambiguous;
+    } cases[] = {
+        {"a Monitor section, by name", kMonitorSection, "1920x1080_60.00", "", 173000000, false},
+        {"a Monitor section, the other", kMonitorSection, "2560x1440_100", "", 400000000, false},
+        {"a Monitor section without a name", kMonitorSection, "",
+         "2 modelines given: \"2560x1440_100\", \"1920x1080_60.00\"", 0, true},
+        {"a name not given", kMonitorSection, "2560x1440_60",
+         "no modeline is named \"2560x1440_60\"; given: \"2560x1440_100\", \"1920x1080_60.00\"", 0, false},
+        {"edid-decode's report around the line", kEdidDecodeReport, "", "", 148500000, false},
+        {"xrandr --newmode, the name unquoted as the shell leaves it",
+         "xrandr --newmode 1920x1080_75.00 220.75 1920 2064 2264 2608 1080 1083 1088 1130 -hsync +vsync", "", "",
+         220750000, false},
+        {"a name picks a line without keyword",
+         "1920x1080@60 173.00 1920 2048 2248 2576 1080 1083 1088 1120\n"
+         "1920x1080@50 141.50 1920 2032 2232 2544 1080 1083 1088 1114",
+         "1920x1080@50", "", 141500000, false},
+        {"two of the same name",
+         "Modeline \"m\" 173.00 1920 2048 2248 2576 1080 1083 1088 1120\n"
+         "Modeline \"m\" 141.50 1920 2032 2232 2544 1080 1083 1088 1114",
+         "m", "2 modelines given named so: \"m\", \"m\"", 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ModelineResult result = DisplayTiming::parseModeline(c.text, c.name);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.ok, c.error[0] == '\0');
+        EXPECT_EQ(result.ambiguous, c.ambiguous);
+        if (result.ok) {
+            EXPECT_EQ(result.timing.pixelClockHz, c.clockHz);
+        }
     }
 }
 
