@@ -123,6 +123,19 @@ int CtlCommands::writeToTargets(const ModeTimingRecord &record, const char *fail
     return ExitCommandFailed;
 }
 
+std::vector<DisplayTiming::Timing> CtlCommands::timingsHeldByRefusers(const OverrideWrites &writes)
+{
+    std::vector<DisplayTiming::Timing> held;
+    const std::vector<int> written = targets();
+    for (std::size_t i = 0; i < writes.size() && i < written.size(); ++i) {
+        if (writes[i] != OverrideWrite::Refused)
+            continue;
+        for (int j = 0; j < manager.overrideCount(written[i]); ++j)
+            held.push_back(fromDetailedRecord(manager.overrideRecords(written[i])[j].detailedTiming));
+    }
+    return held;
+}
+
 int CtlCommands::addStandard(const ModeText &mode, int32_t standard, OverrideWrites *writesOut)
 {
     return writeToTargets(standardOverrideRecord(standard, mode.width, mode.height, mode.refreshRate),

@@ -82,6 +82,10 @@ public:
     /* Whether the displays hold what the file lists: ExitSuccess or
      * ExitNotCompliant, for detection scripts. */
     int check(const std::string &path, const BaselineOptions &options);
+    /* The timings of the overrides held by the displays that refused the
+     * last write (writes as addStandard or addDetailed gave them): what
+     * their driver is known to take. */
+    std::vector<DisplayTiming::Timing> timingsHeldByRefusers(const OverrideWrites &writes);
     /* Reads the import text so instead of from standard input. */
     void setStandardInput(StandardInputReader reader) { readStandardInput = std::move(reader); }
 

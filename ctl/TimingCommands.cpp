@@ -6,6 +6,7 @@
 #include "InputRanges.h"
 #include "JsonMembers.h"
 #include "OverrideTiming.h"
+#include "RefusalHint.h"
 #include "TarnixDisplayModeManager.h"
 #include "VrelRecords.h"
 #include "timing/Modeline.h"
@@ -181,7 +182,7 @@ void TimingCommands::printTimingText(const TimingRequest &request, const Timing 
         << ", line rate: " << lineRateText(DisplayTiming::lineRateKHz(rated))
         << (fit.fits ? " (from the record's clock)" : " (from the formula's clock)") << "\n";
     if (problem.empty())
-        out << "  Fits the driver's record.\n";
+        out << "  " << kRecordHoldsItText << "\n";
     else
         out << "  " << notHeldText(request, problem) << "\n";
     if (CtlStandards::driverComputes(request.standard))
@@ -212,7 +213,7 @@ int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
     OverrideWrites writes;
     const int status = commands.addStandard(request.mode, CtlStandards::driverCode(request.standard), &writes);
     if (status != ExitSuccess && std::count(writes.begin(), writes.end(), OverrideWrite::Refused) > 0)
-        explainRefusal(request);
+        explainRefusal(request, commands.timingsHeldByRefusers(writes));
     return status;
 }
 
@@ -227,11 +228,11 @@ int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &requ
     OverrideWrites writes;
     const int status = commands.addDetailed(values, &writes);
     if (status != ExitSuccess && std::count(writes.begin(), writes.end(), OverrideWrite::Refused) > 0)
-        explainRefusal(request);
+        explainRefusal(request, commands.timingsHeldByRefusers(writes));
     return status;
 }
 
-void TimingCommands::explainRefusal(const TimingRequest &request)
+void TimingCommands::explainRefusal(const TimingRequest &request, const std::vector<Timing> &held)
 {
     DisplayTiming::TimingOptions options;
     options.videoOptimized = request.videoOptimized;
@@ -242,9 +243,11 @@ void TimingCommands::explainRefusal(const TimingRequest &request)
         return;
     }
     const Timing &timing = result.timing;
+    const RefusalHint hint = refusalHint(request.standard, request.mode.width, request.mode.height,
+                                         request.mode.refreshRate, held);
     err << requestText(request) << " needs a pixel clock of " << DisplayTiming::formatClockMHz(timing.pixelClockHz)
-        << " and a line rate of " << lineRateText(DisplayTiming::lineRateKHz(timing)) << smallerStandardHint(request)
-        << "\n";
+        << " and a line rate of " << lineRateText(DisplayTiming::lineRateKHz(timing))
+        << refusalHintText(hint, std::string("--standard ") + CtlStandards::name(hint.standard)) << "\n";
 }
 
 int TimingCommands::addModeline(CtlCommands &commands, const std::string &text, const std::string &name)

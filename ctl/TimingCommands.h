@@ -6,7 +6,7 @@
  * detailed overrides, through add-detailed's own path), and `list
  * --modelines` prints the overrides back as modelines. An add by standard
  * that the driver refuses is explained with the numbers the standard
- * gives and, where one exists, the smaller reduced-blanking standard.
+ * gives and a hint that leads somewhere (display/RefusalHint.h).
  */
 #ifndef DRELLIK_CTL_TIMINGCOMMANDS_H
 #define DRELLIK_CTL_TIMINGCOMMANDS_H
@@ -19,6 +19,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 class TarnixDisplayModeManager;
 
@@ -34,6 +35,11 @@ enum class TimingOutput { Text, Json, Modeline };
 
 /* The first line of list --modelines: the driver's record keeps no mode
  * name, so the names it lists are the modes'. */
+/* What a timing the record holds is told; the driver and the monitor
+ * still decide whether they take it. */
+constexpr const char kRecordHoldsItText[] = "Fits the driver's record: the record holds it; the monitor may still "
+                                            "refuse it.";
+
 constexpr const char kModelineNamesComment[] =
     "# The driver keeps no mode names: each modeline is named by its mode (WxH@R).";
 
@@ -56,7 +62,7 @@ public:
 private:
     int compute(const TimingRequest &request, DisplayTiming::Timing &timing);
     int addComputed(CtlCommands &commands, const TimingRequest &request, const DisplayTiming::Timing &timing);
-    void explainRefusal(const TimingRequest &request);
+    void explainRefusal(const TimingRequest &request, const std::vector<DisplayTiming::Timing> &held);
     /* problem: why the record cannot hold the timing; empty when it can. */
     void printTimingText(const TimingRequest &request, const DisplayTiming::Timing &timing, const std::string &problem);
     void printTimingJson(const ModeTimingRecord &record);

@@ -1016,24 +1016,58 @@ INSTANTIATE_TEST_SUITE_P(
                                      "timing\n"}),
     [](const testing::TestParamInfo<UnwritableTiming> &info) { return std::string(info.param.name); });
 
-TEST_F(CtlOnFake, RefusedAddByStandardNamesTheNumbersAndASmallerStandard)
-{
-    fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {-3});
-    TimingCommands timing(out, err);
-    // GTF, not CVT: a Windows build without libxcvt has no CVT timings.
-    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, Standard::Gtf)), ExitCommandFailed);
-    EXPECT_EQ(err.str(),
-              "Could not add video mode!\n3840x2160@60 by gtf needs a pixel clock of 712.34 MHz and a "
-              "line rate of 134.100 kHz; try --standard cvt-rb2 (522.61 MHz)\n");
+/* What an add refused by the driver is told: the numbers, and a standard
+ * only where its timing is within an override the display took, so that
+ * the hint leads to no second refusal. */
+struct RefusalCase {
+    const char *name;
+    int heldWidth; /* 0: the display holds nothing; else cvt-rb2 at 60 Hz */
+    int heldHeight;
+    TimingRequest request;
+    const char *err;
+};
 
-    // The smallest there is: no other standard to name.
+class CtlRefusal : public CtlOnFake, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CtlRefusal, NamesTheNumbersAndAStandardOnlyWhereItLeadsSomewhere)
+{
+    const RefusalCase &c = GetParam();
+    if (c.heldWidth > 0) {
+        const DisplayTiming::TimingResult held =
+            DisplayTiming::computeTiming(Standard::CvtReducedBlanking2, c.heldWidth, c.heldHeight, 60);
+        ASSERT_TRUE(held.ok) << held.error;
+        ASSERT_EQ(commands.addDetailed(DisplayTiming::asRecorded(held.timing)), ExitSuccess);
+    }
     err.str("");
     fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", {-3});
-    EXPECT_EQ(timing.add(commands, request(3840, 2160, 60, Standard::CvtReducedBlanking2)), ExitCommandFailed);
-    EXPECT_EQ(err.str(),
-              "Could not add detailed timing!\n3840x2160@60 by cvt-rb2 needs a pixel clock of 522.61 MHz "
-              "and a line rate of 133.320 kHz\n");
+    EXPECT_EQ(TimingCommands(out, err).add(commands, c.request), ExitCommandFailed);
+    EXPECT_EQ(err.str(), c.err);
 }
+
+// GTF, not CVT: a Windows build without libxcvt has no CVT timings.
+INSTANTIATE_TEST_SUITE_P(
+    Hints, CtlRefusal,
+    testing::Values(
+        RefusalCase{"NothingHeldNothingNamed", 0, 0, request(3840, 2160, 60, Standard::Gtf),
+                    "Could not add video mode!\n3840x2160@60 by gtf needs a pixel clock of 712.34 MHz and a line "
+                    "rate of 134.100 kHz; the driver does not say which of its limits the mode exceeds\n"},
+        RefusalCase{"AStandardWithinWhatIsHeld", 3840, 2160, request(3840, 2160, 60, Standard::Gtf),
+                    "Could not add video mode!\n3840x2160@60 by gtf needs a pixel clock of 712.34 MHz and a line "
+                    "rate of 134.100 kHz; try --standard cvt-rb2 (522.61 MHz): the display holds an override of "
+                    "522.61 MHz and 133.319 kHz\n"},
+        RefusalCase{"NoStandardWithinWhatIsHeld", 1920, 1080, request(3840, 2160, 60, Standard::Gtf),
+                    "Could not add video mode!\n3840x2160@60 by gtf needs a pixel clock of 712.34 MHz and a line "
+                    "rate of 134.100 kHz; no standard brings it within the overrides the display holds (at most "
+                    "133.32 MHz and 66.660 kHz): a lower refresh rate or size may be needed\n"},
+        RefusalCase{"TheRateIsTheProblem", 1920, 1080, request(1280, 720, 30, Standard::Gtf),
+                    "Could not add video mode!\n1280x720@30 by gtf needs a pixel clock of 33.78 MHz and a line rate "
+                    "of 21.990 kHz; the display holds an override of 133.32 MHz and 66.660 kHz, so the refresh "
+                    "rate or the size is what the driver refuses, not the clock\n"},
+        RefusalCase{"TheSmallestHasNoneSmaller", 1920, 1080, request(3840, 2160, 60, Standard::CvtReducedBlanking2),
+                    "Could not add detailed timing!\n3840x2160@60 by cvt-rb2 needs a pixel clock of 522.61 MHz and "
+                    "a line rate of 133.320 kHz; no standard brings it within the overrides the display holds (at "
+                    "most 133.32 MHz and 66.660 kHz): a lower refresh rate or size may be needed\n"}),
+    [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
 struct ModelineCase {
     const char *name;
@@ -1172,7 +1206,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "negative\n"
                    "  Pixel clock: 522.614 MHz by the formula, 522.61 MHz in the driver's record (10 kHz steps)\n"
                    "  Refresh rate: 59.9995 Hz, line rate: 133.319 kHz (from the record's clock)\n"
-                   "  Fits the driver's record.\n",
+                   "  Fits the driver's record: the record holds it; the monitor may still refuse it.\n",
                    ""},
         // GTF, not CVT: a Windows build without libxcvt has no CVT timings.
         TimingText{"BeyondTheRecord", request(3840, 2160, 60, Standard::Gtf), ExitCommandFailed,

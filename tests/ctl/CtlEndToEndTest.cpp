@@ -925,21 +925,37 @@ INSTANTIATE_TEST_SUITE_P(OnA4KMonitor, CtlModernModes,
                          });
 
 /* The operator's way from a refusal to a mode that works. */
+/* The monitor takes up to 600 MHz; the driver says only no. A standard
+ * is named only where an override the display holds shows the driver
+ * takes its clock and line rate, and following the hint then works. */
 TEST_F(CtlOn4KMonitor, RefusedAddNamesTheNumbersAndTheStandardThatFits)
 {
-    const CtlResult refused = ctl({"add", "3840x2160@60", "--standard", "cvt"});
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.out, "DISPLAY1: refused by the driver\n");
-    EXPECT_EQ(refused.err,
+    const CtlResult blind = ctl({"add", "3840x2160@60", "--standard", "cvt"});
+    EXPECT_EQ(blind.exitCode, 1);
+    EXPECT_EQ(blind.out, "DISPLAY1: refused by the driver\n");
+    EXPECT_EQ(blind.err,
               "Could not add video mode!\n3840x2160@60 by cvt needs a pixel clock of 712.75 MHz and a "
-              "line rate of 134.177 kHz; try --standard cvt-rb2 (522.61 MHz)\n");
+              "line rate of 134.177 kHz; the driver does not say which of its limits the mode exceeds\n");
+
+    ASSERT_EQ(ctl({"add", "2560x1440@100", "--standard", "cvt"}).exitCode, 0);
+    const CtlResult hinted = ctl({"add", "3840x2160@60", "--standard", "cvt"});
+    EXPECT_EQ(hinted.exitCode, 1);
+    EXPECT_EQ(hinted.err,
+              "Could not add video mode!\n3840x2160@60 by cvt needs a pixel clock of 712.75 MHz and a "
+              "line rate of 134.177 kHz; try --standard cvt-rb2 (522.61 MHz): the display holds an override of "
+              "542.25 MHz and 152.660 kHz\n");
+    // 612.46 MHz by cvt-rb2 is more than the monitor takes: not offered.
+    const CtlResult beyond = ctl({"add", "3840x2160@70", "--standard", "cvt"});
+    EXPECT_EQ(beyond.exitCode, 1);
+    EXPECT_EQ(beyond.err.find("cvt-rb"), std::string::npos) << beyond.err;
+    EXPECT_EQ(ctl({"add", "3840x2160@70", "--standard", "cvt-rb2"}).exitCode, 1);
 
     const CtlResult tooLarge = ctl({"add", "3840x2160@120", "--standard", "cvt-rb2"});
     EXPECT_EQ(tooLarge.exitCode, 1);
     EXPECT_EQ(tooLarge.out, "");
     EXPECT_NE(tooLarge.err.find("needs 1075.80 MHz; the driver's record holds at most 655.35 MHz"), std::string::npos)
         << tooLarge.err;
-    EXPECT_TRUE(overridesOf()["DISPLAY1"].empty());
+    EXPECT_EQ(overridesOf()["DISPLAY1"].size(), 1u);
 
     EXPECT_EQ(ctl({"add", "3840x2160@60", "--standard", "cvt-rb2"}).exitCode, 0);
 }
