@@ -14,6 +14,7 @@
 #include "CtlCommands.h"
 #include "CtlStandards.h"
 #include "ModeText.h"
+#include "StandardTimingText.h"
 #include "VrelInterface.h"
 #include "timing/Timing.h"
 
@@ -31,11 +32,6 @@ struct TimingRequest {
 };
 
 enum class TimingOutput { Text, Json, Modeline };
-
-/* The timing as add-detailed would be given it, the clock in the
- * record's 10 kHz steps. False with the reason, naming the numbers, when
- * the record or add-detailed's ranges cannot hold it. */
-bool detailedValues(const DisplayTiming::Timing &timing, DisplayTiming::Timing &values, std::string &problem);
 
 class TimingCommands {
 public:
