@@ -5,6 +5,8 @@
 #include "DisplaySnapshot.h"
 #include "OverrideCommands.h"
 #include "OverrideTiming.h"
+#include "RefusalHint.h"
+#include "StandardTimingText.h"
 #include "StartupChecks.h"
 #include "TarnixDisplayModeManager.h"
 #include "ui_ulvMavrin.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <chrono>
 
 #include <string>
@@ -26,6 +29,23 @@ namespace {
 QString latin1(const std::string &text)
 {
     return QString::fromLatin1(text.data(), int(text.size()));
+}
+
+/* What drellikctl says when the driver refuses the same mode by the same
+ * standard; empty when no display's driver refused it (no room is no
+ * refusal of the mode). */
+QString refusalText(const TarnixDisplayModeManager &manager, const OverrideWrites &writes, int width, int height,
+                    int refreshRate, int code)
+{
+    const DisplayTiming::StandardRow *row = DisplayTiming::standardOfDriverCode(writtenStandardCode(code));
+    if (row == nullptr || std::count(writes.begin(), writes.end(), OverrideWrite::Refused) == 0)
+        return QString();
+    const std::string mode = runningModeText({width, height, float(refreshRate)});
+    std::vector<int> displays;
+    for (int i = 0; i < int(manager.displayCount()); ++i)
+        displays.push_back(i);
+    return latin1(standardRefusalText(standardRequestText(mode, row->standard, false), row->standard, width, height,
+                                      refreshRate, false, timingsHeldByRefusers(manager, displays, writes)));
 }
 
 } // namespace
@@ -129,8 +149,11 @@ void ulvMavrin::closeApp()
 
 void ulvMavrin::addOverride(int nHres, int nVres, int nFreq, int nTimingStandard)
 {
-    writeOverrides(tr(kAddModeFailedText),
-                   [&] { return displayManager->addStandardOverride(nHres, nVres, nFreq, nTimingStandard) > 0; });
+    OverrideWrites writes;
+    writeOverrides(
+        tr(kAddModeFailedText),
+        [&] { return displayManager->addStandardOverride(nHres, nVres, nFreq, nTimingStandard, &writes) > 0; },
+        [&] { return refusalText(*displayManager, writes, nHres, nVres, nFreq, nTimingStandard); });
 }
 
 void ulvMavrin::addOverrideTiming(VideoTiming timing)
@@ -144,7 +167,8 @@ void ulvMavrin::removeOverride(int nHres, int nVres, int nFreq)
                    [&] { return displayManager->setOverrideOnAllDisplays(removalRecord(nHres, nVres, nFreq)) > 0; });
 }
 
-void ulvMavrin::writeOverrides(const QString &failedText, const std::function<bool()> &write)
+void ulvMavrin::writeOverrides(const QString &failedText, const std::function<bool()> &write,
+                               const std::function<QString()> &explainFailure)
 {
     if (commandRunning)
         return;
@@ -165,7 +189,10 @@ void ulvMavrin::writeOverrides(const QString &failedText, const std::function<bo
         updateModeInformation();
         return;
     }
-    warn(failedText, taken == DisplayLock::Result::Taken ? QString() : latin1(lockRefusalText(lock, taken)));
+    if (taken != DisplayLock::Result::Taken)
+        warn(failedText, latin1(lockRefusalText(lock, taken)));
+    else
+        warn(failedText, explainFailure ? explainFailure() : QString());
     showOverridesIfChanged();
 }
 

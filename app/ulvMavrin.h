@@ -70,7 +70,10 @@ protected:
 
 private:
     void appendDisplayBlock(QString &report, const struct DisplaySnapshot &display);
-    void writeOverrides(const QString &failedText, const std::function<bool()> &write);
+    /* explainFailure gives the warning's informative text when the
+     * driver was asked and wrote nothing. */
+    void writeOverrides(const QString &failedText, const std::function<bool()> &write,
+                        const std::function<QString()> &explainFailure = {});
     void reportApplied(const ApplyResult &result, const std::string &display, const std::string &mode);
     void showOverridesIfChanged();
     QByteArray overrideLists() const;

@@ -9,6 +9,7 @@
 #include "OverrideFile.h"
 #include "OverridePlan.h"
 #include "OverrideTiming.h"
+#include "RefusalHint.h"
 #include "VrelRecords.h"
 
 #include <algorithm>
@@ -125,15 +126,7 @@ int CtlCommands::writeToTargets(const ModeTimingRecord &record, const char *fail
 
 std::vector<DisplayTiming::Timing> CtlCommands::timingsHeldByRefusers(const OverrideWrites &writes)
 {
-    std::vector<DisplayTiming::Timing> held;
-    const std::vector<int> written = targets();
-    for (std::size_t i = 0; i < writes.size() && i < written.size(); ++i) {
-        if (writes[i] != OverrideWrite::Refused)
-            continue;
-        for (int j = 0; j < manager.overrideCount(written[i]); ++j)
-            held.push_back(fromDetailedRecord(manager.overrideRecords(written[i])[j].detailedTiming));
-    }
-    return held;
+    return ::timingsHeldByRefusers(manager, targets(), writes);
 }
 
 int CtlCommands::addStandard(const ModeText &mode, int32_t standard, OverrideWrites *writesOut)

@@ -6,14 +6,13 @@
 #include "InputRanges.h"
 #include "JsonMembers.h"
 #include "OverrideTiming.h"
-#include "RefusalHint.h"
+#include "StandardTimingText.h"
 #include "TarnixDisplayModeManager.h"
 #include "VrelRecords.h"
 #include "timing/Modeline.h"
 #include "timing/TimingStandard.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ostream>
 
 namespace {
@@ -27,15 +26,8 @@ const char kInterlacedRefusal[] =
 
 std::string requestText(const TimingRequest &request)
 {
-    return modeText(request.mode.width, request.mode.height, request.mode.refreshRate) + " by "
-        + CtlStandards::name(request.standard) + (request.videoOptimized ? " (video-optimized)" : "");
-}
-
-std::string lineRateText(double kiloHertz)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%.3f kHz", kiloHertz);
-    return text;
+    return standardRequestText(modeText(request.mode.width, request.mode.height, request.mode.refreshRate),
+                               request.standard, request.videoOptimized);
 }
 
 const char *polarityText(DisplayTiming::SyncPolarity polarity)
@@ -59,45 +51,12 @@ std::string directionText(const char *unit, int32_t display, int32_t syncStart, 
         + polarityText(polarity);
 }
 
-/* "; try --standard cvt-rb2 (522.61 MHz)" when a reduced-blanking
- * standard gives the mode a smaller timing that the record holds. */
-std::string smallerStandardHint(const TimingRequest &request)
+std::string hintFor(const TimingRequest &request)
 {
-    const DisplayTiming::SmallerTiming smaller = DisplayTiming::smallerReducedBlanking(
-        request.standard, request.mode.width, request.mode.height, request.mode.refreshRate);
-    if (!smaller.found)
-        return std::string();
-    return std::string("; try --standard ") + CtlStandards::name(smaller.standard) + " ("
-        + DisplayTiming::formatClockMHz(smaller.timing.pixelClockHz) + ")";
+    return smallerStandardHint(request.standard, request.mode.width, request.mode.height, request.mode.refreshRate);
 }
 
 } // namespace
-
-bool detailedValues(const Timing &timing, Timing &values, std::string &problem)
-{
-    const DisplayTiming::RecordFit fit = DisplayTiming::checkRecordFit(timing);
-    if (!fit.fits) {
-        problem = fit.message;
-        return false;
-    }
-    problem = DisplayTiming::timingProblem(timing);
-    if (problem.empty() && DisplayTiming::recordClockSteps(timing) == 0)
-        problem = "the pixel clock is below the record's 10 kHz step";
-    if (!problem.empty())
-        return false;
-    for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields) {
-        // What add-detailed and the override file take, so that an added
-        // timing can be exported and imported again.
-        const int32_t value = timing.*field.member;
-        if (!kTimingValueRange.contains(value)) {
-            problem = std::string("the ") + field.words + " " + std::to_string(value) + " is outside "
-                + std::to_string(kTimingValueRange.minimum) + " to " + std::to_string(kTimingValueRange.maximum);
-            return false;
-        }
-    }
-    values = DisplayTiming::asRecorded(timing);
-    return true;
-}
 
 int TimingCommands::compute(const TimingRequest &request, Timing &timing)
 {
@@ -155,7 +114,7 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
 
 std::string TimingCommands::notHeldText(const TimingRequest &request, const std::string &problem)
 {
-    return "Does not fit the driver's record: " + problem + smallerStandardHint(request);
+    return "Does not fit the driver's record: " + problem + hintFor(request);
 }
 
 void TimingCommands::printTimingText(const TimingRequest &request, const Timing &timing, const std::string &problem)
@@ -222,7 +181,7 @@ int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &requ
     Timing values;
     std::string problem;
     if (!detailedValues(timing, values, problem)) {
-        err << requestText(request) << " " << problem << smallerStandardHint(request) << ".\nNothing was written.\n";
+        err << requestText(request) << " " << problem << hintFor(request) << ".\nNothing was written.\n";
         return ExitCommandFailed;
     }
     OverrideWrites writes;
@@ -234,20 +193,9 @@ int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &requ
 
 void TimingCommands::explainRefusal(const TimingRequest &request, const std::vector<Timing> &held)
 {
-    DisplayTiming::TimingOptions options;
-    options.videoOptimized = request.videoOptimized;
-    const DisplayTiming::TimingResult result = DisplayTiming::computeTiming(
-        request.standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
-    if (!result.ok) {
-        err << requestText(request) << ": " << result.error << "\n";
-        return;
-    }
-    const Timing &timing = result.timing;
-    const RefusalHint hint = refusalHint(request.standard, request.mode.width, request.mode.height,
-                                         request.mode.refreshRate, held);
-    err << requestText(request) << " needs a pixel clock of " << DisplayTiming::formatClockMHz(timing.pixelClockHz)
-        << " and a line rate of " << lineRateText(DisplayTiming::lineRateKHz(timing))
-        << refusalHintText(hint, std::string("--standard ") + CtlStandards::name(hint.standard)) << "\n";
+    err << standardRefusalText(requestText(request), request.standard, request.mode.width, request.mode.height,
+                               request.mode.refreshRate, request.videoOptimized, held)
+        << "\n";
 }
 
 int TimingCommands::addModeline(CtlCommands &commands, const std::string &text, const std::string &name)

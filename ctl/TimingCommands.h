@@ -14,6 +14,7 @@
 #include "CtlCommands.h"
 #include "CtlStandards.h"
 #include "ModeText.h"
+#include "StandardTimingText.h"
 #include "VrelInterface.h"
 #include "timing/Timing.h"
 
@@ -33,20 +34,15 @@ struct TimingRequest {
 
 enum class TimingOutput { Text, Json, Modeline };
 
-/* The first line of list --modelines: the driver's record keeps no mode
- * name, so the names it lists are the modes'. */
 /* What a timing the record holds is told; the driver and the monitor
  * still decide whether they take it. */
 constexpr const char kRecordHoldsItText[] = "Fits the driver's record: the record holds it; the monitor may still "
                                             "refuse it.";
 
+/* The first line of list --modelines: the driver's record keeps no mode
+ * name, so the names it lists are the modes'. */
 constexpr const char kModelineNamesComment[] =
     "# The driver keeps no mode names: each modeline is named by its mode (WxH@R).";
-
-/* The timing as add-detailed would be given it, the clock in the
- * record's 10 kHz steps. False with the reason, naming the numbers, when
- * the record or add-detailed's ranges cannot hold it. */
-bool detailedValues(const DisplayTiming::Timing &timing, DisplayTiming::Timing &values, std::string &problem);
 
 class TimingCommands {
 public:

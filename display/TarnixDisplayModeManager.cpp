@@ -334,8 +334,8 @@ int32_t TarnixDisplayModeManager::findDisplayByName(const std::string &name) con
 int32_t TarnixDisplayModeManager::addStandardOverride(int32_t width, int32_t height, int32_t refreshRate,
                                                       int32_t standard, OverrideWrites *writes)
 {
-    const int32_t code = (standard == StandardCvt || standard == StandardDmt) ? standard : StandardGtf;
-    return setOverrideOnAllDisplays(standardOverrideRecord(code, width, height, refreshRate), writes);
+    return setOverrideOnAllDisplays(standardOverrideRecord(writtenStandardCode(standard), width, height, refreshRate),
+                                    writes);
 }
 
 int32_t TarnixDisplayModeManager::addDetailedOverride(VideoTiming timing, OverrideWrites *writes)

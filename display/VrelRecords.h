@@ -62,6 +62,13 @@ inline ModeTimingRecord standardOverrideRecord(int32_t standard, int32_t width, 
     return record;
 }
 
+/* The code written for a code asked for: CVT and DMT as asked, GTF for
+ * any other, as the driver's own tools do. */
+inline int32_t writtenStandardCode(int32_t requested)
+{
+    return (requested == StandardCvt || requested == StandardDmt) ? requested : StandardGtf;
+}
+
 /* The record that has the driver delete its override of a mode. */
 inline ModeTimingRecord removalRecord(int32_t width, int32_t height, int32_t refreshRate)
 {

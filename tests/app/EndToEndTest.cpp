@@ -75,6 +75,30 @@ QString simulator(const QString &command)
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+/* Enters WxH@R on Basic Timing, picks the standard by its radio button's
+ * text and presses OK. */
+void addOnBasicTiming(ulvVideoModeInputDlg *input, const QString &mode, const QString &standard)
+{
+    const InputDialogForm form(input);
+    const QStringList size = mode.section(QLatin1Char('@'), 0, 0).split(QLatin1Char('x'));
+    form.spinBoxHRes->setValue(size[0].toInt());
+    form.spinBoxVRes->setValue(size[1].toInt());
+    form.spinBoxFreq->setValue(mode.section(QLatin1Char('@'), 1).toInt());
+    input->findChild<QRadioButton *>(QStringLiteral("radioButton") + standard)->setChecked(true);
+    QTest::mousePress(form.buttonBasicOK, Qt::LeftButton);
+}
+
+/* Runs drellikctl as an operator would and returns the lines it wrote to
+ * standard error. */
+QStringList drellikctlErrors(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/drellikctl"), arguments);
+    if (!process.waitForFinished(20000))
+        return {QStringLiteral("<drellikctl did not finish>")};
+    return QString::fromLocal8Bit(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 /* The lines of `tarnix-vrelsim show` for one display, from its "Display"
  * line to the next display or adapter. */
 QString driverSideOf(const QString &shown, int displayIndex)
@@ -121,6 +145,8 @@ private slots:
     void runEnds();
     void addOverride_data();
     void addOverride();
+    void refusalExplained_data();
+    void refusalExplained();
     void removeOverride();
     void applyOverride_data();
     void applyOverride();
@@ -283,12 +309,7 @@ void EndToEndTest::addOverride()
         form.spinBoxPxlClock->setValue(74250);
         QTest::mousePress(form.buttonDetailOK, Qt::LeftButton);
     } else {
-        const QStringList size = treeText.section(QLatin1Char('@'), 0, 0).split(QLatin1Char('x'));
-        form.spinBoxHRes->setValue(size[0].toInt());
-        form.spinBoxVRes->setValue(size[1].toInt());
-        form.spinBoxFreq->setValue(treeText.section(QLatin1Char('@'), 1).section(QLatin1Char(' '), 0, 0).toInt());
-        input->findChild<QRadioButton *>(QStringLiteral("radioButton") + standard)->setChecked(true);
-        QTest::mousePress(form.buttonBasicOK, Qt::LeftButton);
+        addOnBasicTiming(input, treeText.section(QLatin1Char(' '), 0, 0), standard);
     }
 
     QCOMPARE(boxes.seen.size(), 0);
@@ -300,6 +321,43 @@ void EndToEndTest::addOverride()
         QVERIFY2(driverSideOf(shown, display).contains(driverText), qPrintable(shown));
     }
     QVERIFY2(driverSideOf(shown, 0).contains(QStringLiteral("1024x768@75 Hz DMT:")), qPrintable(shown));
+}
+
+void EndToEndTest::refusalExplained_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<QString>("mode");
+
+    // Clocks beyond the monitors' limits, a rate below them, and a mode the
+    // standard has no timing for.
+    QTest::newRow("CVT, 4K") << QStringLiteral("CVT") << QStringLiteral("3840x2160@60");
+    QTest::newRow("GTF, 1440p at 120 Hz") << QStringLiteral("GTF") << QStringLiteral("2560x1440@120");
+    QTest::newRow("CVT, 20 Hz") << QStringLiteral("CVT") << QStringLiteral("800x600@20");
+    QTest::newRow("DMT, not listed") << QStringLiteral("DMT") << QStringLiteral("3840x2160@60");
+}
+
+/* A mode the driver refuses is explained in the warning as drellikctl
+ * explains it, in the same words. */
+void EndToEndTest::refusalExplained()
+{
+    QFETCH(QString, standard);
+    QFETCH(QString, mode);
+
+    MessageBoxAnswerer boxes;
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+    dialog.show();
+    ulvVideoModeInputDlg *input = openInputDialog(dialog);
+    QVERIFY(input);
+    addOnBasicTiming(input, mode, standard);
+
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen.first().text, QStringLiteral("Could not add video mode!"));
+    const QString told = boxes.seen.first().informativeText;
+    QVERIFY(told.startsWith(mode + QStringLiteral(" by ") + standard.toLower()));
+    const QStringList ctlSays =
+        drellikctlErrors({QStringLiteral("add"), mode, QStringLiteral("--standard"), standard.toLower()});
+    QVERIFY2(ctlSays.contains(told), qPrintable(told + QStringLiteral("\nnot in\n") + ctlSays.join(QLatin1Char('\n'))));
 }
 
 void EndToEndTest::removeOverride()
