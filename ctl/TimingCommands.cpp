@@ -3,7 +3,6 @@
 
 #include "DisplayReport.h"
 #include "ExitCodes.h"
-#include "InputRanges.h"
 #include "JsonMembers.h"
 #include "OverrideTiming.h"
 #include "TarnixDisplayModeManager.h"
@@ -84,16 +83,8 @@ bool detailedValues(const Timing &timing, Timing &values, std::string &problem)
         problem = "the pixel clock is below the record's 10 kHz step";
     if (!problem.empty())
         return false;
-    for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields) {
-        // What add-detailed and the override file take, so that an added
-        // timing can be exported and imported again.
-        const int32_t value = timing.*field.member;
-        if (!kTimingValueRange.contains(value)) {
-            problem = std::string("the ") + field.words + " " + std::to_string(value) + " is outside "
-                + std::to_string(kTimingValueRange.minimum) + " to " + std::to_string(kTimingValueRange.maximum);
-            return false;
-        }
-    }
+    // add-detailed and the override file take what the record holds
+    // (kRecordFieldRange), so a timing added here exports and imports.
     values = DisplayTiming::asRecorded(timing);
     return true;
 }
@@ -207,6 +198,10 @@ int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
     }
     if (request.videoOptimized) {
         err << "--video-optimized: only reduced blanking v2 (cvt-rb2) has a video-optimized timing\n";
+        return ExitUsage;
+    }
+    if (const std::string problem = driverModeProblem(request.mode); !problem.empty()) {
+        err << problem << "\n";
         return ExitUsage;
     }
     OverrideWrites writes;
