@@ -2,7 +2,6 @@
 #include "CtlVerbs.h"
 
 #include "ExitCodes.h"
-#include "InputRanges.h"
 #include "InputText.h"
 #include "VerbOptions.h"
 
@@ -64,7 +63,7 @@ void addAddDetailedOptions(CLI::App &command, VerbArguments &arguments)
     VideoTiming &timing = arguments.timing;
     command.add_option("--pixel-clock", timing.pixelClock, "Pixel clock in kHz")
         ->required()
-        ->check(CLI::Range(int(kPixelClockKHzRange.minimum), int(kPixelClockKHzRange.maximum)));
+        ->check(inputRangeCheck(kRecordClockKHzRange));
     addTimingValueOption(command, "--h-total", timing.hTotal, "Horizontal total, pixels");
     addTimingValueOption(command, "--h-display", timing.hDisplay, "Displayed pixels");
     addTimingValueOption(command, "--h-sync-start", timing.hSyncStart, "Horizontal sync start");

@@ -36,11 +36,22 @@ bool readPart(const std::string &text, const std::string &part, const char *what
         return false;
     }
     value = int32_t(std::stol(part));
-    if (value < 1 || !range.contains(value)) {
-        error = quoted + "the " + what + " " + part + " is outside 1 to " + std::to_string(range.maximum);
+    if (value < 1) {
+        error = quoted + "the " + what + " " + part + " is less than 1";
+        return false;
+    }
+    if (!range.contains(value)) {
+        error = quoted + "the " + what + " " + part + " " + range.outsideText(value);
         return false;
     }
     return true;
+}
+
+std::string partProblem(const char *what, int32_t value, const InputRange &range)
+{
+    if (range.contains(value))
+        return std::string();
+    return std::string("the ") + what + " " + std::to_string(value) + " " + range.outsideText(value);
 }
 
 } // namespace
@@ -62,13 +73,25 @@ bool parseModeText(const std::string &text, ModeText &mode, std::string &error)
     if (rateEnd < at + 1)
         rateEnd = at + 1;
     ModeText read;
-    if (!readPart(text, text.substr(0, cross), "width", kResolutionRange, read.width, error)
-        || !readPart(text, text.substr(cross + 1, at - cross - 1), "height", kResolutionRange, read.height, error)
-        || !readPart(text, text.substr(at + 1, rateEnd - at - 1), "refresh rate", kRefreshRateRange, read.refreshRate,
+    if (!readPart(text, text.substr(0, cross), "width", kRecordFieldRange, read.width, error)
+        || !readPart(text, text.substr(cross + 1, at - cross - 1), "height", kRecordFieldRange, read.height, error)
+        || !readPart(text, text.substr(at + 1, rateEnd - at - 1), "refresh rate", kRecordRateRange, read.refreshRate,
                      error))
         return false;
     mode = read;
     return true;
+}
+
+std::string driverModeProblem(const ModeText &mode)
+{
+    std::string problem = partProblem("width", mode.width, kDriverSizeRange);
+    if (problem.empty())
+        problem = partProblem("height", mode.height, kDriverSizeRange);
+    if (problem.empty())
+        problem = partProblem("refresh rate", mode.refreshRate, kDriverRateRange);
+    if (problem.empty())
+        return problem;
+    return modeText(mode.width, mode.height, mode.refreshRate) + ": " + problem;
 }
 
 std::string modeText(int32_t width, int32_t height, int32_t refreshRate)

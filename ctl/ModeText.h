@@ -1,9 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /*
- * A mode as the operator types it, WxH@R (1920x1080@60), read with the
- * input dialog's ranges (InputRanges.h) less zero, which no display runs:
- * a typo is refused with the text echoed and the part that is wrong named,
- * rather than passed on to the driver.
+ * A mode as the operator types it, WxH@R (1920x1080@60), read within
+ * what any override record holds (InputRanges.h) less zero, which no
+ * display runs: a typo is refused with the text echoed and the part that
+ * is wrong named, rather than passed on to the driver. A mode for the
+ * driver to compute is checked against what the driver takes besides.
  */
 #ifndef DRELLIK_CTL_MODETEXT_H
 #define DRELLIK_CTL_MODETEXT_H
@@ -22,6 +23,10 @@ struct ModeText {
  * mode can be copied from the list. Otherwise error says what is wrong,
  * quoting the text. */
 bool parseModeText(const std::string &text, ModeText &mode, std::string &error);
+
+/* Empty when the driver takes the mode for a timing it computes itself;
+ * otherwise the mode and which of its parts is more than it takes. */
+std::string driverModeProblem(const ModeText &mode);
 
 std::string modeText(int32_t width, int32_t height, int32_t refreshRate);
 

@@ -35,16 +35,16 @@ public:
         return &*found;
     }
 
-    bool integer(const Json &object, const Pointer &place, const char *name, int64_t low, int64_t high, int64_t &value)
+    bool integer(const Json &object, const Pointer &place, const char *name, const InputRange &range, int64_t &value)
     {
         const Json *found = member(object, place, name, Json::value_t::number_integer);
         if (!found)
             return false;
-        if (found->is_number_unsigned() && found->get<uint64_t>() > uint64_t(high))
-            return fail(place / name, range(low, high)), false;
+        if (found->is_number_unsigned() && found->get<uint64_t>() > uint64_t(range.maximum))
+            return fail(place / name, range.outsideText(int64_t(range.maximum) + 1)), false;
         value = found->get<int64_t>();
-        if (value < low || value > high)
-            return fail(place / name, range(low, high)), false;
+        if (!range.contains(value))
+            return fail(place / name, range.outsideText(value)), false;
         return true;
     }
 
@@ -70,11 +70,6 @@ private:
             return "an integer";
         }
     }
-    static std::string range(int64_t low, int64_t high)
-    {
-        return "is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
-    }
-
     std::string &error;
 };
 
@@ -82,13 +77,12 @@ bool readTiming(Reader &reader, const Json &object, const Pointer &place, Displa
 {
     for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields) {
         int64_t value = 0;
-        if (!reader.integer(object, place, field.name, kTimingValueRange.minimum, kTimingValueRange.maximum, value))
+        if (!reader.integer(object, place, field.name, kRecordFieldRange, value))
             return false;
         timing.*field.member = int32_t(value);
     }
     int64_t clock = 0;
-    if (!reader.integer(object, place, JsonMember::kPixelClockKHz, kPixelClockKHzRange.minimum,
-                        kPixelClockKHzRange.maximum, clock))
+    if (!reader.integer(object, place, JsonMember::kPixelClockKHz, kRecordClockKHzRange, clock))
         return false;
     timing.pixelClockHz = uint64_t(clock) * 1000;
     const Json *interlaced = reader.member(object, place, JsonMember::kInterlaced, Json::value_t::boolean);
@@ -105,21 +99,25 @@ bool readOverride(Reader &reader, const Json &object, const Pointer &place, File
     int64_t width = 0;
     int64_t height = 0;
     int64_t refreshRate = 0;
-    if (!reader.integer(object, place, JsonMember::kWidth, kResolutionRange.minimum, kResolutionRange.maximum, width)
-        || !reader.integer(object, place, JsonMember::kHeight, kResolutionRange.minimum, kResolutionRange.maximum,
-                           height)
-        || !reader.integer(object, place, JsonMember::kRefreshRate, kRefreshRateRange.minimum,
-                           kRefreshRateRange.maximum, refreshRate))
-        return false;
     const Json *standardName = reader.member(object, place, JsonMember::kStandard, Json::value_t::string);
     if (!standardName)
         return false;
     const int32_t standard = timingStandardFromKey(standardName->get<std::string>());
     if (standard != StandardCvt && standard != StandardGtf && standard != StandardDmt && standard != StandardDetailed)
         return reader.fail(place / JsonMember::kStandard, "must be \"cvt\", \"gtf\", \"dmt\" or \"detailed\""), false;
+    // A mode the driver computes is the driver's to take; a detailed one
+    // is its timing's, within what the record holds, and is matched
+    // against the timing below.
+    const bool detailed = standard == StandardDetailed;
+    if (!reader.integer(object, place, JsonMember::kWidth, detailed ? kRecordFieldRange : kDriverSizeRange, width)
+        || !reader.integer(object, place, JsonMember::kHeight, detailed ? kRecordFieldRange : kDriverSizeRange,
+                           height)
+        || !reader.integer(object, place, JsonMember::kRefreshRate, detailed ? kRecordRateRange : kDriverRateRange,
+                           refreshRate))
+        return false;
 
     result.place = place.to_string();
-    if (standard != StandardDetailed) {
+    if (!detailed) {
         result.record = standardOverrideRecord(standard, int32_t(width), int32_t(height), int32_t(refreshRate));
         return true;
     }

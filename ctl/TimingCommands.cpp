@@ -3,7 +3,6 @@
 
 #include "DisplayReport.h"
 #include "ExitCodes.h"
-#include "InputRanges.h"
 #include "JsonMembers.h"
 #include "OverrideTiming.h"
 #include "StandardTimingText.h"
@@ -167,6 +166,10 @@ int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
     }
     if (request.videoOptimized) {
         err << "--video-optimized: only reduced blanking v2 (cvt-rb2) has a video-optimized timing\n";
+        return ExitUsage;
+    }
+    if (const std::string problem = driverModeProblem(request.mode); !problem.empty()) {
+        err << problem << "\n";
         return ExitUsage;
     }
     OverrideWrites writes;

@@ -1,8 +1,6 @@
 /* SPDX-License-Identifier: MIT */
 #include "VerbOptions.h"
 
-#include "InputRanges.h"
-
 #include <functional>
 
 namespace {
@@ -76,7 +74,19 @@ void addDisplayOption(CLI::App &command, std::string &name)
 
 void addTimingValueOption(CLI::App &command, const char *name, int16_t &value, const char *what)
 {
-    command.add_option(name, value, what)
-        ->required()
-        ->check(CLI::Range(int(kTimingValueRange.minimum), int(kTimingValueRange.maximum)));
+    command.add_option(name, value, what)->required()->check(inputRangeCheck(kRecordFieldRange));
+}
+
+CLI::Validator inputRangeCheck(const InputRange &range)
+{
+    const std::string description
+        = "INT in [" + std::to_string(range.minimum) + " - " + std::to_string(range.maximum) + "]";
+    return CLI::Validator(
+        [range](std::string &text) {
+            long long value = 0;
+            if (!CLI::detail::lexical_cast(text, value))
+                return text + " is not a whole number";
+            return range.contains(value) ? std::string() : text + " " + range.outsideText(value);
+        },
+        description);
 }

@@ -8,6 +8,7 @@
 #ifndef DRELLIK_CTL_VERBOPTIONS_H
 #define DRELLIK_CTL_VERBOPTIONS_H
 
+#include "InputRanges.h"
 #include "ModeText.h"
 #include "TimingCommands.h"
 
@@ -28,5 +29,9 @@ void addDisplayOption(CLI::App &command, std::string &name);
 
 /* One of add-detailed's required timing values, in the record's range. */
 void addTimingValueOption(CLI::App &command, const char *name, int16_t &value, const char *what);
+
+/* A whole number within the range, refused with whose limit it passes
+ * ("--h-total: 40000 is more than the driver's record holds (32767)"). */
+CLI::Validator inputRangeCheck(const InputRange &range);
 
 #endif

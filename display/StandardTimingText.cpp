@@ -21,17 +21,9 @@ bool detailedValues(const Timing &timing, Timing &values, std::string &problem)
         problem = "the pixel clock is below the record's 10 kHz step";
     if (!problem.empty())
         return false;
-    for (const DisplayTiming::TimingField &field : DisplayTiming::kTimingFields) {
-        // What add-detailed, the override file and the dialog's detailed
-        // fields take, so that an added timing can be exported and
-        // imported again.
-        const int32_t value = timing.*field.member;
-        if (!kTimingValueRange.contains(value)) {
-            problem = std::string("the ") + field.words + " " + std::to_string(value) + " is outside "
-                + std::to_string(kTimingValueRange.minimum) + " to " + std::to_string(kTimingValueRange.maximum);
-            return false;
-        }
-    }
+    // add-detailed, the override file and the dialog's detailed fields
+    // take what the record holds, so a timing added here exports and
+    // imports again.
     values = DisplayTiming::asRecorded(timing);
     return true;
 }

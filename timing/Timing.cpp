@@ -30,6 +30,11 @@ double lineRateKHz(const Timing &timing)
     return timing.hTotal > 0 ? double(timing.pixelClockHz) / 1000.0 / timing.hTotal : 0.0;
 }
 
+std::string moreThanText(int64_t limit, const char *owner)
+{
+    return std::string("is more than ") + owner + " (" + std::to_string(limit) + ")";
+}
+
 RecordFit checkRecordFit(const Timing &timing)
 {
     RecordFit fit;

@@ -60,6 +60,20 @@ constexpr uint32_t kRecordClockStepHz = 10000;
 constexpr uint32_t kRecordMaxClockSteps = 65535;
 constexpr int32_t kRecordMaxField = 32767;
 
+/* The largest mode the driver takes when it computes the timing itself:
+ * its record then carries only width, height and rate, and the driver
+ * decides what it runs. Its mode switch takes rates to 1000 Hz too. */
+constexpr int32_t kDriverMaxSize = 16384;
+constexpr int32_t kDriverMaxRefreshRate = 1000;
+
+/* Whose limit an operator meets, as a message names it. */
+constexpr char kDriverTakes[] = "the driver takes";
+constexpr char kRecordHolds[] = "the driver's record holds";
+
+/* The words after a value above a limit, naming whose it is: "is more
+ * than the driver takes (16384)". */
+std::string moreThanText(int64_t limit, const char *owner);
+
 /* The clock in the record's 10 kHz steps, rounded half up as the program
  * writes it; may exceed what the record holds (see checkRecordFit). */
 uint64_t recordClockSteps(const Timing &timing);

@@ -28,10 +28,14 @@ struct TimingResult {
     std::string error;
 };
 
-/* The refresh rates the formulas serve; far outside them they give
- * negative porches or absurd clocks. */
+/* The refresh rates the formulas serve. Up to the driver's own 1000 Hz
+ * every formula still gives a usable timing, which checkedTiming sees to
+ * (the vertical blanking grows to most of the frame long before a formula
+ * breaks). Below 20 Hz GTF's and CVT's line rate shrinks until the
+ * blanking's fixed times leave porches of a line or less and DMT's rates
+ * end far above it: no display runs there. */
 constexpr double kMinFormulaRefreshRate = 20.0;
-constexpr double kMaxFormulaRefreshRate = 360.0;
+constexpr double kMaxFormulaRefreshRate = kDriverMaxRefreshRate;
 
 /* The timing the standard gives. DMT knows modes by whole rates (60 for
  * 59.94 Hz) and, where it has both, gives the normal-blanking mode. */

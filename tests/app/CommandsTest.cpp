@@ -905,12 +905,12 @@ void CommandsTest::formRangesAreTheInputRanges()
     QVERIFY(scene.panel);
     const InputDialogForm form(scene.panel->inputDialog);
     const std::pair<QSpinBox *, InputRange> fields[] = {
-        {form.spinBoxHRes, kResolutionRange},        {form.spinBoxVRes, kResolutionRange},
-        {form.spinBoxFreq, kRefreshRateRange},       {form.spinBoxHTotal, kTimingValueRange},
-        {form.spinBoxHDisplay, kTimingValueRange},   {form.spinBoxHSyncStart, kTimingValueRange},
-        {form.spinBoxHSyncWidth, kTimingValueRange}, {form.spinBoxVTotal, kTimingValueRange},
-        {form.spinBoxVDisplay, kTimingValueRange},   {form.spinBoxVSyncStart, kTimingValueRange},
-        {form.spinBoxVSyncWidth, kTimingValueRange}, {form.spinBoxPxlClock, kPixelClockKHzRange},
+        {form.spinBoxHRes, kDriverSizeRange},        {form.spinBoxVRes, kDriverSizeRange},
+        {form.spinBoxFreq, kDriverRateRange},        {form.spinBoxHTotal, kRecordFieldRange},
+        {form.spinBoxHDisplay, kRecordFieldRange},   {form.spinBoxHSyncStart, kRecordFieldRange},
+        {form.spinBoxHSyncWidth, kRecordFieldRange}, {form.spinBoxVTotal, kRecordFieldRange},
+        {form.spinBoxVDisplay, kRecordFieldRange},   {form.spinBoxVSyncStart, kRecordFieldRange},
+        {form.spinBoxVSyncWidth, kRecordFieldRange}, {form.spinBoxPxlClock, kDialogClockKHzRange},
     };
     for (const auto &[box, range] : fields) {
         QCOMPARE(box->minimum(), int(range.minimum));

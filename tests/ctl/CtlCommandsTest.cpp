@@ -9,6 +9,7 @@
 #include "ExitCodes.h"
 #include "FakeDisplayLibrary.h"
 #include "FakeLockPlatform.h"
+#include "InputRanges.h"
 #include "OverrideCommands.h"
 #include "OverrideFile.h"
 #include "StartupChecks.h"
@@ -401,10 +402,10 @@ TEST_F(CtlOnFake, RefusedImportWritesNothing)
     std::ofstream(path) << R"({"format": "drellikctl-overrides", "version": 1, "displays": [
         {"name": "DISPLAY1", "overrides": [
           {"width": 800, "height": 600, "refreshRate": 60, "standard": "gtf"},
-          {"width": 800, "height": 600, "refreshRate": 600, "standard": "gtf"}]}]})";
+          {"width": 800, "height": 600, "refreshRate": 1200, "standard": "gtf"}]}]})";
     EXPECT_EQ(commands.importFrom(path, BaselineOptions{}), ExitBadFile);
     EXPECT_EQ(fake.countOf("Vrel_Display_ModeTimingOverride_Set"), 0);
-    EXPECT_EQ(err.str(), path + ": /displays/0/overrides/1/refreshRate: is out of range (0 to 120)\n");
+    EXPECT_EQ(err.str(), path + ": /displays/0/overrides/1/refreshRate: " + kDriverRateRange.outsideText(1200) + "\n");
 }
 
 /* Each test its own file: CTest runs the rows of a table side by side. */
@@ -1009,7 +1010,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      "655.35 MHz.\nNothing was written.\n"},
                     UnwritableTiming{"RateTheFormulaDoesNotServe",
                                      request(1920, 1080, 10, Standard::CvtReducedBlanking), ExitUsage,
-                                     "1920x1080@10 by cvt-rb: the refresh rate must be 20 to 360 Hz\n"},
+                                     "1920x1080@10 by cvt-rb: the refresh rate must be 20 to 1000 Hz\n"},
                     UnwritableTiming{"VideoOptimizedOnTheDriversStandard",
                                      videoOptimized(request(1920, 1080, 60, Standard::Cvt)), ExitUsage,
                                      "--video-optimized: only reduced blanking v2 (cvt-rb2) has a video-optimized "

@@ -7,6 +7,7 @@
  * through tarnix-vrelsim, not through drellikctl itself.
  */
 #include "CtlProcess.h"
+#include "InputRanges.h"
 #include "InputText.h"
 #include "TempStateDir.h"
 #include "VrelRecords.h"
@@ -213,7 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailedCommand{{"apply", "DISPLAY1", "3840x2160@60", "--yes"}, 15, "DISPLAY1 has no mode 3840x2160@60: "},
         FailedCommand{{"remove", "1600x900@60"}, 6, "1600x900@60: held by no display\n"},
         FailedCommand{{"add", "1280x720"}, 2, "\"1280x720\": no \"@\" before the refresh rate"},
-        FailedCommand{{"add", "0x0@0"}, 2, "\"0x0@0\": the width 0 is outside 1 to 3840"},
+        FailedCommand{{"add", "0x0@0"}, 2, "\"0x0@0\": the width 0 is less than 1"},
+        FailedCommand{{"add", "20000x1080@60"}, 2, "the width 20000 " + kDriverSizeRange.outsideText(20000)},
+        FailedCommand{{"add", "1920x1080@1200"}, 2, "the refresh rate 1200 " + kDriverRateRange.outsideText(1200)},
+        FailedCommand{{"timing", "40000x1080@60", "--standard", "cvt-rb2"}, 2,
+                      "the width 40000 " + kRecordFieldRange.outsideText(40000)},
         FailedCommand{{"add", "1600x900@6O"}, 2, "the refresh rate \"6O\" is not a whole number"},
         FailedCommand{{"add", "1600x900@60", "--standard", "vesa"}, 2, "vesa"},
         FailedCommand{
@@ -494,9 +499,9 @@ INSTANTIATE_TEST_SUITE_P(
             "LaterEntryOutOfRange",
             R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": "DISPLAY1", "overrides": [)" GOOD_OVERRIDE
             R"(, {"width": 1920, "height": 1080, "refreshRate": 60, "standard": "detailed",
-                 "timing": {"hTotal": 22000, "hDisplay": 1920, "hSyncStart": 2008, "hSyncWidth": 44, "vTotal": 1125,
+                 "timing": {"hTotal": 40000, "hDisplay": 1920, "hSyncStart": 2008, "hSyncWidth": 44, "vTotal": 1125,
                  "vDisplay": 1080, "vSyncStart": 1084, "vSyncWidth": 5, "pixelClockKHz": 148500, "interlaced": false}}]}]})",
-            "/displays/0/overrides/1/timing/hTotal: is out of range (0 to 10000)"},
+            "/displays/0/overrides/1/timing/hTotal: " + kRecordFieldRange.outsideText(40000)},
         BadFile{"UnknownStandard",
                 R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": "DISPLAY1", "overrides": [)"
                 R"({"width": 1280, "height": 720, "refreshRate": 60, "standard": "vesa"}]}]})",
@@ -923,6 +928,64 @@ INSTANTIATE_TEST_SUITE_P(OnA4KMonitor, CtlModernModes,
                                  c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+/* Modes of today's monitors beyond the input dialog's old fields (3840
+ * wide, 120 Hz), by each way drellikctl writes one: whatever it writes it
+ * lists, applies, exports, checks and imports again. */
+struct BeyondOldFields {
+    const char *name;
+    std::vector<std::string> add;
+    std::string input; /* standard input of add */
+    std::string mode;
+    int width;
+    int height;
+    int refreshRate;
+    const char *listedAs;
+};
+
+class CtlBeyondOldFields : public CtlOn4KMonitor, public testing::WithParamInterface<BeyondOldFields> {};
+
+TEST_P(CtlBeyondOldFields, AreAddedListedAppliedExportedCheckedAndImported)
+{
+    const BeyondOldFields &row = GetParam();
+    const CtlResult added = ctl(row.add, row.input);
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(overridesOfMode(row.width, row.height, row.refreshRate, row.listedAs), 1);
+
+    CtlProcess applied(DRELLIKCTL_PROGRAM, {"apply", "DISPLAY1", row.mode, "--timeout", "600"}, machine);
+    ASSERT_TRUE(applied.waitForOutput("Keep " + row.mode + " on DISPLAY1? "));
+    applied.write("y\n");
+    const CtlResult kept = applied.finish();
+    EXPECT_EQ(kept.exitCode, 0) << kept.out << kept.err;
+    EXPECT_NE(kept.out.find("DISPLAY1: kept " + row.mode + "\n"), std::string::npos) << kept.out;
+
+    const std::string file = dir.path("overrides.json");
+    ASSERT_EQ(ctl({"export", file}).exitCode, 0);
+    const CtlResult checked = ctl({"check", file});
+    EXPECT_EQ(checked.exitCode, 0) << checked.out << checked.err;
+    ASSERT_EQ(ctl({"remove", row.mode}).exitCode, 0);
+    EXPECT_EQ(overridesOfMode(row.width, row.height, row.refreshRate, row.listedAs), 0);
+    const CtlResult imported = ctl({"import", file});
+    EXPECT_EQ(imported.exitCode, 0) << imported.out << imported.err;
+    EXPECT_EQ(overridesOfMode(row.width, row.height, row.refreshRate, row.listedAs), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnA4KMonitor, CtlBeyondOldFields,
+    testing::Values(
+        BeyondOldFields{"Rate144ByDrellik", {"add", "2560x1440@144", "--standard", "cvt-rb2"}, "", "2560x1440@144",
+                        2560, 1440, 144, "detailed"},
+        BeyondOldFields{"Rate144ByModeline", {"add-modeline", "-"},
+                        "Modeline \"1920x1080_144.00_rb1\" 346.50 1920 1968 2000 2080 1080 1083 1088 1157 +hsync "
+                        "-vsync\n",
+                        "1920x1080@144", 1920, 1080, 144, "detailed"},
+        BeyondOldFields{"Rate144ByTheDriver", {"add", "1920x1080@144", "--standard", "cvt"}, "", "1920x1080@144",
+                        1920, 1080, 144, "cvt"},
+        BeyondOldFields{"Wide5120ByDrellik", {"add", "5120x1440@60", "--standard", "cvt-rb2"}, "", "5120x1440@60",
+                        5120, 1440, 60, "detailed"},
+        BeyondOldFields{"Wide5120ByTheDriver", {"add", "5120x1440@30", "--standard", "cvt"}, "", "5120x1440@30",
+                        5120, 1440, 30, "cvt"}),
+    [](const testing::TestParamInfo<BeyondOldFields> &info) { return std::string(info.param.name); });
 
 /* The operator's way from a refusal to a mode that works. */
 /* The monitor takes up to 600 MHz; the driver says only no. A standard

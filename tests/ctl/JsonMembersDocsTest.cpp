@@ -6,6 +6,7 @@
  * writes them.
  */
 #include "DocumentText.h"
+#include "InputRanges.h"
 #include "JsonMembers.h"
 #include "timing/Timing.h"
 
@@ -72,4 +73,16 @@ TEST(JsonMemberDocuments, EachDocumentHasASectionAndAnExampleWithItsFormatAndVer
     const std::regex example("\"format\": \"([a-z-]+)\",\\s*\"version\": ([0-9]+)");
     EXPECT_EQ(formatsMatching(page, heading), written);
     EXPECT_EQ(formatsMatching(page, example), written);
+}
+
+/* The override object's ranges are the limits the file reader keeps:
+ * the driver's for a standard override, the record's for a detailed one. */
+TEST(JsonMemberDocuments, OverrideRangesAreTheReadersLimits)
+{
+    const std::string page = fileText(kJsonPage);
+    ASSERT_FALSE(page.empty()) << "docs/drellikctl-json.md cannot be read";
+    for (const InputRange &range : {kDriverSizeRange, kDriverRateRange, kRecordFieldRange, kRecordClockKHzRange}) {
+        const std::string stated = std::to_string(range.minimum) + " to " + std::to_string(range.maximum) + ", ";
+        EXPECT_NE(page.find(stated), std::string::npos) << stated;
+    }
 }

@@ -212,8 +212,8 @@ TEST(Standards, RefuseWhatTheyCannotServeAndSayWhy)
     } cases[] = {
         {Standard::Cvt, 0, 768, 60, {}, "the width must be 1 to 32767 pixels"},
         {Standard::CvtReducedBlanking, 1024, 40000, 60, {}, "the height must be 1 to 32767 lines"},
-        {Standard::CvtReducedBlanking2, 1024, 768, 10, {}, "the refresh rate must be 20 to 360 Hz"},
-        {Standard::Gtf, 1024, 768, 400, {}, "the refresh rate must be 20 to 360 Hz"},
+        {Standard::CvtReducedBlanking2, 1024, 768, 10, {}, "the refresh rate must be 20 to 1000 Hz"},
+        {Standard::Gtf, 1024, 768, 1001, {}, "the refresh rate must be 20 to 1000 Hz"},
         {Standard::Cvt, 1024, 768, 60, video, "only reduced blanking v2 has a video-optimized timing"},
         {Standard::CvtReducedBlanking, 1024, 768, 60, video, "only reduced blanking v2 has a video-optimized timing"},
         {Standard::Dmt, 1000, 700, 60, {}, "DMT defines no 1000x700 at 60 Hz"},

@@ -22,6 +22,17 @@
 
 #include <memory>
 
+namespace {
+
+/* Digits typed over a field's value, selected as tabbing into it does. */
+void typeInto(QSpinBox *box, const QString &digits)
+{
+    box->selectAll();
+    QTest::keyClicks(box, digits);
+}
+
+} // namespace
+
 class VideoModeInputDlgTest : public QObject {
     Q_OBJECT
 
@@ -43,6 +54,8 @@ private slots:
     void freshBasicOkSendsZerosWithGtf();
     void basicOkSendsTheStandardCode_data();
     void basicOkSendsTheStandardCode();
+    void basicOkSendsTheModeTyped_data();
+    void basicOkSendsTheModeTyped();
     void detailedOkSendsEveryField();
     void buttonsActOnPress_data();
     void buttonsActOnPress();
@@ -192,12 +205,12 @@ void VideoModeInputDlgTest::spinBoxLimits_data()
     QTest::addColumn<int>("maximum");
     QTest::addColumn<int>("step");
 
-    QTest::newRow("spinBoxHRes") << "spinBoxHRes" << 3840 << 10;
-    QTest::newRow("spinBoxVRes") << "spinBoxVRes" << 3840 << 10;
-    QTest::newRow("spinBoxFreq") << "spinBoxFreq" << 120 << 5;
+    QTest::newRow("spinBoxHRes") << "spinBoxHRes" << 16384 << 10;
+    QTest::newRow("spinBoxVRes") << "spinBoxVRes" << 16384 << 10;
+    QTest::newRow("spinBoxFreq") << "spinBoxFreq" << 1000 << 5;
     for (const char *name : {"spinBoxHTotal", "spinBoxHDisplay", "spinBoxHSyncStart", "spinBoxHSyncWidth",
                              "spinBoxVTotal", "spinBoxVDisplay", "spinBoxVSyncStart", "spinBoxVSyncWidth"})
-        QTest::newRow(name) << name << 10000 << 10;
+        QTest::newRow(name) << name << 32767 << 10;
     QTest::newRow("spinBoxPxlClock") << "spinBoxPxlClock" << 1000000 << 10;
     QTest::newRow("spinBoxDetailedFreq") << "spinBoxDetailedFreq" << 100000000 << 10;
 }
@@ -275,12 +288,14 @@ void VideoModeInputDlgTest::refreshRateIgnoresOtherFields()
 {
     const InputDialogForm &ui = *form;
 
-    /* It follows the keyboard, and stays 0 until all three are positive. */
+    /* It follows the keyboard, and stays 0 until all three are positive.
+     * Each field's 0 is selected, as tabbing into it does: typed before
+     * the 0, the digits would make ten times the value. */
     ui.tabVideoMode->setCurrentWidget(ui.tabDetailed);
-    QTest::keyClicks(ui.spinBoxPxlClock, QStringLiteral("148500"));
-    QTest::keyClicks(ui.spinBoxHTotal, QStringLiteral("2200"));
+    typeInto(ui.spinBoxPxlClock, QStringLiteral("148500"));
+    typeInto(ui.spinBoxHTotal, QStringLiteral("2200"));
     QCOMPARE(ui.spinBoxDetailedFreq->value(), 0);
-    QTest::keyClicks(ui.spinBoxVTotal, QStringLiteral("1125"));
+    typeInto(ui.spinBoxVTotal, QStringLiteral("1125"));
     QCOMPARE(ui.spinBoxDetailedFreq->value(), 60);
 
     /* Only the clock and the totals trigger a new figure. */
@@ -330,6 +345,36 @@ void VideoModeInputDlgTest::basicOkSendsTheStandardCode()
     QTest::mouseClick(form->buttonBasicOK, Qt::LeftButton);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0), (QVariantList{1280, 1024, 75, code}));
+}
+
+void VideoModeInputDlgTest::basicOkSendsTheModeTyped_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("144 Hz") << "2560" << "1440" << "144";
+    QTest::newRow("5120 wide") << "5120" << "1440" << "60";
+    QTest::newRow("the driver's largest") << "16384" << "16384" << "1000";
+}
+
+/* Typed digit by digit, as the operator enters a mode: a field that
+ * stopped short of the driver's limits kept the digits before the last,
+ * and OK asked for 2560x1440@14. */
+void VideoModeInputDlgTest::basicOkSendsTheModeTyped()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, rate);
+
+    form->radioButtonCVT->setChecked(true);
+    const std::pair<QSpinBox *, QString> fields[] = {
+        {form->spinBoxHRes, width}, {form->spinBoxVRes, height}, {form->spinBoxFreq, rate}};
+    for (const auto &[box, digits] : fields)
+        typeInto(box, digits);
+    QSignalSpy spy(dialog.get(), &ulvVideoModeInputDlg::addNewMode);
+    QTest::keyClick(form->spinBoxFreq, Qt::Key_Return);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0), (QVariantList{width.toInt(), height.toInt(), rate.toInt(), 1}));
 }
 
 void VideoModeInputDlgTest::detailedOkSendsEveryField()
