@@ -11,6 +11,7 @@
 #include "ulvMavrin.h"
 #include "ulvVideoMode.h"
 #include "ulvVideoModeInputDlg.h"
+#include "timing/StandardTable.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -383,6 +384,24 @@ struct Keyboard {
     void type(const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); }
 };
 
+/* How many rows up the calculator's list of standards, the table's rows
+ * this program computes, the second standard stands from the first. */
+int calculatorStepsBetween(DisplayTiming::Standard from, DisplayTiming::Standard to)
+{
+    int steps = 0;
+    bool counting = false;
+    for (const DisplayTiming::StandardRow &row : DisplayTiming::standardRows()) {
+        if (!row.computedHere())
+            continue;
+        if (row.standard == to)
+            counting = true;
+        if (row.standard == from)
+            return steps;
+        steps += counting ? 1 : 0;
+    }
+    return -1;
+}
+
 /* The driver's records of the overrides, every member of each, as the
  * simulator keeps them in its state file. */
 QJsonArray overrideRecords(const QString &stateFile)
@@ -397,8 +416,9 @@ QJsonArray overrideRecords(const QString &stateFile)
 }
 
 /* 3840x2160@60 by CVT-RB2 from Add, by keyboard: the mode on Basic Timing,
- * the calculator by its mnemonic, the standard one step from Basic
- * Timing's, Enter to use the timing and Enter for OK. The driver holds
+ * the calculator by its mnemonic, the arrow key to CVT-RB2 from Basic
+ * Timing's GTF, Enter to use the timing and Enter for OK: six keys
+ * besides the mode's own digits. The driver holds
  * the record drellikctl writes for the same mode and standard, member for
  * member. */
 void EndToEndTest::calculatorWritesWhatDrellikctlAdds()
@@ -428,11 +448,14 @@ void EndToEndTest::calculatorWritesWhatDrellikctlAdds()
     QVERIFY(keys.press(Qt::Key_Tab));
     keys.type(QStringLiteral("60"));
     QVERIFY(keys.press(Qt::Key_C, Qt::AltModifier));
-    QVERIFY(keys.press(Qt::Key_Up));
+    for (int step = 0; step < calculatorStepsBetween(DisplayTiming::Standard::Gtf,
+                                                     DisplayTiming::Standard::CvtReducedBlanking2);
+         ++step)
+        QVERIFY(keys.press(Qt::Key_Up));
     QVERIFY(keys.press(Qt::Key_Return));
     QVERIFY(keys.press(Qt::Key_Return));
 
-    QVERIFY(keys.presses <= 6);
+    QVERIFY2(keys.presses <= 6, qPrintable(QString::number(keys.presses)));
     QCOMPARE(boxes.seen.size(), 0);
     QVERIFY(!input->isVisible());
     QCOMPARE(overrideRecords(stateFile), byDrellikctl);
