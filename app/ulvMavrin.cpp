@@ -3,9 +3,9 @@
 
 #include "DisplayLock.h"
 #include "DisplaySnapshot.h"
+#include "HeldTimings.h"
 #include "OverrideCommands.h"
 #include "OverrideTiming.h"
-#include "RefusalHint.h"
 #include "StandardTimingText.h"
 #include "StartupChecks.h"
 #include "TarnixDisplayModeManager.h"

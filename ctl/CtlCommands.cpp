@@ -4,12 +4,12 @@
 #include "DisplayReport.h"
 #include "ExitCodes.h"
 #include "FilePlatform.h"
+#include "HeldTimings.h"
 #include "JsonMembers.h"
 #include "OverrideCommands.h"
 #include "OverrideFile.h"
 #include "OverridePlan.h"
 #include "OverrideTiming.h"
-#include "RefusalHint.h"
 #include "VrelRecords.h"
 
 #include <algorithm>

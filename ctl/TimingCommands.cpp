@@ -113,7 +113,8 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
 
 std::string TimingCommands::notHeldText(const TimingRequest &request, const std::string &problem)
 {
-    return "Does not fit the driver's record: " + problem + hintFor(request);
+    return recordRefusalText(problem, request.standard, request.mode.width, request.mode.height,
+                             request.mode.refreshRate);
 }
 
 void TimingCommands::printTimingText(const TimingRequest &request, const Timing &timing, const std::string &problem)

@@ -1,7 +1,6 @@
 /* SPDX-License-Identifier: MIT */
 #include "RefusalHint.h"
 
-#include "VrelRecords.h"
 #include "timing/TimingStandard.h"
 
 #include <cstdio>
@@ -36,20 +35,6 @@ std::string ratesText(const Timing &timing)
 }
 
 } // namespace
-
-std::vector<Timing> timingsHeldByRefusers(const TarnixDisplayModeManager &manager, const std::vector<int> &displays,
-                                          const OverrideWrites &writes)
-{
-    std::vector<Timing> held;
-    for (std::size_t i = 0; i < writes.size() && i < displays.size(); ++i) {
-        if (writes[i] != OverrideWrite::Refused)
-            continue;
-        const ModeTimingRecord *records = manager.overrideRecords(displays[i]);
-        for (int j = 0; records && j < manager.overrideCount(displays[i]); ++j)
-            held.push_back(fromDetailedRecord(records[j].detailedTiming));
-    }
-    return held;
-}
 
 RefusalHint refusalHint(DisplayTiming::Standard refused, int width, int height, double refreshRate,
                         const std::vector<Timing> &taken)

@@ -12,7 +12,6 @@
 #ifndef DRELLIK_REFUSALHINT_H
 #define DRELLIK_REFUSALHINT_H
 
-#include "TarnixDisplayModeManager.h"
 #include "timing/StandardTable.h"
 #include "timing/Timing.h"
 
@@ -40,12 +39,6 @@ struct RefusalHint {
      * NoKnownFit the one with the highest clock. */
     DisplayTiming::Timing taken;
 };
-
-/* The timings of the overrides held by the displays that refused a
- * write: displays[i] is the display whose outcome writes[i] is. */
-std::vector<DisplayTiming::Timing> timingsHeldByRefusers(const TarnixDisplayModeManager &manager,
-                                                         const std::vector<int> &displays,
-                                                         const OverrideWrites &writes);
 
 /* taken: the timings the refusing displays took (those without a clock
  * or totals are skipped). */

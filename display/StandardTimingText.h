@@ -33,6 +33,11 @@ std::string standardRequestText(const std::string &mode, DisplayTiming::Standard
  * when none does. */
 std::string smallerStandardHint(DisplayTiming::Standard refused, int32_t width, int32_t height, double refreshRate);
 
+/* "Does not fit the driver's record: " with the problem detailedValues
+ * gave, and the hint. */
+std::string recordRefusalText(const std::string &problem, DisplayTiming::Standard standard, int32_t width,
+                              int32_t height, double refreshRate);
+
 /* Why the driver may have refused the mode by the standard: request (as
  * standardRequestText writes it) and the clock and line rate the standard
  * needs, with a hint drawn from the timings the refusing displays hold

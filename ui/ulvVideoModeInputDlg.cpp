@@ -4,9 +4,13 @@
 #include "ui_ulvVideoModeInputDlg.h"
 
 #include "DriverTimingStandard.h"
+#include "TimingCalculator.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QSpinBox>
+
+#include <utility>
 
 namespace {
 
@@ -30,7 +34,7 @@ int refreshRateOfTiming(int pixelClockKHz, int hTotal, int vTotal)
 } // namespace
 
 ulvVideoModeInputDlg::ulvVideoModeInputDlg(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::ulvVideoModeInputDlg>())
+    : QDialog(parent), ui(std::make_unique<Ui::ulvVideoModeInputDlg>()), calculator(new TimingCalculator(this))
 {
     qRegisterMetaType<VideoTiming>("VideoTiming");
 
@@ -44,6 +48,12 @@ ulvVideoModeInputDlg::ulvVideoModeInputDlg(QWidget *parent)
     connect(ui->buttonBasicCancel, &QPushButton::pressed, this, &ulvVideoModeInputDlg::close);
     connect(ui->buttonDetailOK, &QPushButton::pressed, this, &ulvVideoModeInputDlg::okDetailedBtnPressed);
     connect(ui->buttonDetailCancel, &QPushButton::pressed, this, &ulvVideoModeInputDlg::close);
+
+    /* On pressed() like the dialog's other buttons; a mnemonic presses at
+     * once too, and releases only after a while. */
+    connect(ui->buttonBasicCalculator, &QPushButton::pressed, this, &ulvVideoModeInputDlg::openCalculator);
+    connect(ui->buttonDetailCalculator, &QPushButton::pressed, this, &ulvVideoModeInputDlg::openCalculator);
+    connect(calculator, &TimingCalculator::timingChosen, this, &ulvVideoModeInputDlg::takeTiming);
 
     /* A tab the operator switches to takes the typing at once, and Enter
      * presses its OK. */
@@ -142,4 +152,31 @@ VideoTiming ulvVideoModeInputDlg::enteredTiming() const
     timing.pixelClock = static_cast<uint32_t>(ui->spinBoxPxlClock->value());
     timing.interlaced = ui->checkBoxInterlaced->isChecked();
     return timing;
+}
+
+void ulvVideoModeInputDlg::openCalculator()
+{
+    calculator->showWithMode(ui->spinBoxHRes->value(), ui->spinBoxVRes->value(), ui->spinBoxFreq->value(),
+                             DisplayTiming::standardOfDriverCode(selectedTimingStandard()));
+}
+
+void ulvVideoModeInputDlg::takeTiming(const VideoTiming &timing)
+{
+    const std::pair<QSpinBox *, int> fields[] = {
+        {ui->spinBoxHTotal, timing.hTotal},         {ui->spinBoxHDisplay, timing.hDisplay},
+        {ui->spinBoxHSyncStart, timing.hSyncStart}, {ui->spinBoxHSyncWidth, timing.hSyncWidth},
+        {ui->spinBoxVTotal, timing.vTotal},         {ui->spinBoxVDisplay, timing.vDisplay},
+        {ui->spinBoxVSyncStart, timing.vSyncStart}, {ui->spinBoxVSyncWidth, timing.vSyncWidth},
+        {ui->spinBoxPxlClock, int(timing.pixelClock)},
+    };
+    for (const auto &field : fields)
+        field.first->setValue(field.second);
+    ui->checkBoxInterlaced->setChecked(timing.interlaced);
+    // The keyboard comes back here, on OK's tab, so that Enter writes it.
+    raise();
+    activateWindow();
+    if (ui->tabVideoMode->currentWidget() == ui->tabDetailed)
+        readyCurrentTab();
+    else
+        ui->tabVideoMode->setCurrentWidget(ui->tabDetailed);
 }

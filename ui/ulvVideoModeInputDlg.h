@@ -18,6 +18,7 @@
 namespace Ui {
 class ulvVideoModeInputDlg;
 }
+class TimingCalculator;
 
 class ulvVideoModeInputDlg : public QDialog {
     Q_OBJECT
@@ -46,8 +47,14 @@ private:
     void readyCurrentTab();
     int selectedTimingStandard() const;
     VideoTiming enteredTiming() const;
+    /* Opens the calculator with the mode and standard of Basic Timing. */
+    void openCalculator();
+    /* Puts the calculator's timing on Detailed Timing, ready for OK. */
+    void takeTiming(const VideoTiming &timing);
 
     const std::unique_ptr<Ui::ulvVideoModeInputDlg> ui;
+    /* A window of its own, which the dialog owns. */
+    TimingCalculator *const calculator;
 };
 
 #endif

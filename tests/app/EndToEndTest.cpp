@@ -11,6 +11,7 @@
 #include "ulvMavrin.h"
 #include "ulvVideoMode.h"
 #include "ulvVideoModeInputDlg.h"
+#include "timing/StandardTable.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +149,7 @@ private slots:
     void addOverride();
     void refusalExplained_data();
     void refusalExplained();
+    void calculatorWritesWhatDrellikctlAdds();
     void removeOverride();
     void applyOverride_data();
     void applyOverride();
@@ -358,6 +361,105 @@ void EndToEndTest::refusalExplained()
     const QStringList ctlSays =
         drellikctlErrors({QStringLiteral("add"), mode, QStringLiteral("--standard"), standard.toLower()});
     QVERIFY2(ctlSays.contains(told), qPrintable(told + QStringLiteral("\nnot in\n") + ctlSays.join(QLatin1Char('\n'))));
+}
+
+/* The keys an operator presses, counted, each to where the keyboard
+ * sends it: the focused widget of the active window. */
+struct Keyboard {
+    int presses = 0;
+
+    bool press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        // What the window system has queued (a window activated) comes
+        // before the key, as it would for the operator.
+        QCoreApplication::processEvents();
+        QWidget *window = QApplication::activeWindow();
+        if (window == nullptr)
+            return false;
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, key, modifiers);
+        ++presses;
+        return true;
+    }
+    /* The mode's own characters, which every way of entering it takes. */
+    void type(const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+};
+
+/* How many rows up the calculator's list of standards, the table's rows
+ * this program computes, the second standard stands from the first. */
+int calculatorStepsBetween(DisplayTiming::Standard from, DisplayTiming::Standard to)
+{
+    int steps = 0;
+    bool counting = false;
+    for (const DisplayTiming::StandardRow &row : DisplayTiming::standardRows()) {
+        if (!row.computedHere())
+            continue;
+        if (row.standard == to)
+            counting = true;
+        if (row.standard == from)
+            return steps;
+        steps += counting ? 1 : 0;
+    }
+    return -1;
+}
+
+/* The driver's records of the overrides, every member of each, as the
+ * simulator keeps them in its state file. */
+QJsonArray overrideRecords(const QString &stateFile)
+{
+    QFile file(stateFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QJsonArray records;
+    for (const QJsonValue display : QJsonDocument::fromJson(file.readAll())[QLatin1String("displays")].toArray())
+        records.append(display[QLatin1String("overrides")]);
+    return records;
+}
+
+/* 3840x2160@60 by CVT-RB2 from Add, by keyboard: the mode on Basic Timing,
+ * the calculator by its mnemonic, the arrow key to CVT-RB2 from Basic
+ * Timing's GTF, Enter to use the timing and Enter for OK: six keys
+ * besides the mode's own digits. The driver holds
+ * the record drellikctl writes for the same mode and standard, member for
+ * member. */
+void EndToEndTest::calculatorWritesWhatDrellikctlAdds()
+{
+    const QByteArray machine = qgetenv("TARNIX_VREL_SIM_CONFIG");
+    qputenv("TARNIX_VREL_SIM_CONFIG", QByteArray(DRELLIK_EXAMPLE_DIR "/4k-monitor.json"));
+    const auto restore = qScopeGuard([&machine] { qputenv("TARNIX_VREL_SIM_CONFIG", machine); });
+    const QString stateFile = files.filePath(QStringLiteral("state.json"));
+    QVERIFY(!simulator(QStringLiteral("reset")).startsWith(QLatin1Char('<')));
+    QCOMPARE(drellikctlErrors({QStringLiteral("add"), QStringLiteral("3840x2160@60"), QStringLiteral("--standard"),
+                               QStringLiteral("cvt-rb2")}),
+             QStringList());
+    const QJsonArray byDrellikctl = overrideRecords(stateFile);
+    QVERIFY(!simulator(QStringLiteral("reset")).startsWith(QLatin1Char('<')));
+
+    MessageBoxAnswerer boxes;
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+    dialog.show();
+    ulvVideoModeInputDlg *input = openInputDialog(dialog);
+    QVERIFY(input);
+    QVERIFY(QTest::qWaitForWindowActive(input));
+    Keyboard keys;
+    keys.type(QStringLiteral("3840"));
+    QVERIFY(keys.press(Qt::Key_Tab));
+    keys.type(QStringLiteral("2160"));
+    QVERIFY(keys.press(Qt::Key_Tab));
+    keys.type(QStringLiteral("60"));
+    QVERIFY(keys.press(Qt::Key_C, Qt::AltModifier));
+    for (int step = 0; step < calculatorStepsBetween(DisplayTiming::Standard::Gtf,
+                                                     DisplayTiming::Standard::CvtReducedBlanking2);
+         ++step)
+        QVERIFY(keys.press(Qt::Key_Up));
+    QVERIFY(keys.press(Qt::Key_Return));
+    QVERIFY(keys.press(Qt::Key_Return));
+
+    QVERIFY2(keys.presses <= 6, qPrintable(QString::number(keys.presses)));
+    QCOMPARE(boxes.seen.size(), 0);
+    QVERIFY(!input->isVisible());
+    QCOMPARE(overrideRecords(stateFile), byDrellikctl);
+    QVERIFY(!byDrellikctl.isEmpty());
 }
 
 void EndToEndTest::removeOverride()

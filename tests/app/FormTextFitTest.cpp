@@ -8,6 +8,7 @@
  * dialog face, which is then stood in for by a sans face.
  */
 #include "DialogFont.h"
+#include "TimingCalculator.h"
 #include "ulvMavrin.h"
 #include "ulvVideoMode.h"
 #include "ulvVideoModeInputDlg.h"
@@ -119,12 +120,12 @@ Fit fitOf(const QWidget *widget, int tab)
     return groupBoxFit(qobject_cast<const QGroupBox *>(widget));
 }
 
-// The form a widget belongs to: the nearest of the three around it.
+// The form a widget belongs to: the nearest of the forms around it.
 QString formOf(const QWidget *widget)
 {
     for (; widget; widget = widget->parentWidget()) {
-        if (qobject_cast<const ulvVideoModeInputDlg *>(widget) || qobject_cast<const ulvVideoMode *>(widget)
-            || qobject_cast<const ulvMavrin *>(widget))
+        if (qobject_cast<const TimingCalculator *>(widget) || qobject_cast<const ulvVideoModeInputDlg *>(widget)
+            || qobject_cast<const ulvVideoMode *>(widget) || qobject_cast<const ulvMavrin *>(widget))
             return QString::fromLatin1(widget->metaObject()->className());
     }
     return {};
@@ -273,6 +274,13 @@ void FormTextFitTest::initTestCase()
     inputDialog = panel->inputDialog;
     inputDialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(inputDialog));
+    // The input dialog's companion, a window of its own that the dialog
+    // owns, with the longest texts it shows: a timing the record cannot
+    // hold, why, and the standard to try.
+    auto *calculator = inputDialog->findChild<TimingCalculator *>();
+    QVERIFY(calculator);
+    calculator->showWithMode(3840, 2160, 60, &DisplayTiming::standardRow(DisplayTiming::Standard::Cvt));
+    QVERIFY(QTest::qWaitForWindowExposed(calculator));
 }
 
 void FormTextFitTest::textFitsItsRoom_data()

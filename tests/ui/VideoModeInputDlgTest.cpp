@@ -135,8 +135,11 @@ void VideoModeInputDlgTest::widgetTreeMatchesTheForm_data()
         {"checkBoxInterlaced", "QCheckBox", "groupBoxGlobal_2", "Interlaced"},
         {"buttonDetailOK", "QPushButton", "tabDetailed", "OK"},
         {"buttonDetailCancel", "QPushButton", "tabDetailed", "Cancel"},
+        // The timing calculator's, one on each tab, where the tab has room.
+        {"buttonBasicCalculator", "QPushButton", "tabBasic", "Timing &Calculator..."},
+        {"buttonDetailCalculator", "QPushButton", "tabDetailed", "Timing &Calculator..."},
     };
-    static_assert(sizeof rows / sizeof rows[0] == 42, "the form has 42 widgets");
+    static_assert(sizeof rows / sizeof rows[0] == 44, "the form has 42 widgets and the calculator's two buttons");
     for (const auto &row : rows)
         QTest::newRow(row.name) << row.name << row.className << row.parent << row.text;
 }
@@ -241,7 +244,9 @@ void VideoModeInputDlgTest::labelsAndButtonsLook()
         QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
     }
     const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
-    QCOMPARE(buttons.count(), 4);
+    // OK, Cancel and the calculator's button on each tab, and the
+    // calculator's own Use and Close, all grey.
+    QCOMPARE(buttons.count(), 8);
     for (const QPushButton *button : buttons)
         QCOMPARE(button->styleSheet(), QStringLiteral("background-color: rgb(199, 199, 199);"));
     QCOMPARE(dialog->styleSheet(), QStringLiteral("background-color: rgb(255, 255, 255);"));
