@@ -11,9 +11,7 @@
 
 namespace DisplayTiming {
 
-/* CVT with normal blanking, as X.org's libxcvt computes it. Progressive
- * only: libxcvt's interlaced timings count a frame one line short of the
- * standard's and do not double the vertical porches. */
+/* CVT with normal blanking, progressive. */
 TimingResult cvtFormula(int width, int height, double refreshRate);
 
 enum class ReducedBlanking { Version1, Version2 };
@@ -33,8 +31,7 @@ TimingResult dmtListedTiming(int width, int height, double refreshRate);
  * 4 lines for 4:3, 5 for 16:9, 6 for 16:10, 7 for 5:4 and 15:9, 10 for
  * any other. A width matches a ratio when the height times the ratio,
  * rounded down, gives it, so 1280x768 is 15:9 as in VESA's own DMT
- * entries (libxcvt, for normal blanking, asks for a height divisible by
- * the ratio's divisor and gives it 10). */
+ * entries. */
 int cvtAspectSyncLines(int width, int height);
 
 TimingResult timingError(const std::string &message);

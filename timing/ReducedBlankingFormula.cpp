@@ -23,10 +23,11 @@ struct ReducedBlankingConstants {
     /* 0: the aspect-ratio width of CVT. */
     int vSync;
     double clockStepMHz;
+    int cellGranularity;
 };
 
-constexpr ReducedBlankingConstants kVersion1 = {160, 48, 32, 3, 0, 0.25};
-constexpr ReducedBlankingConstants kVersion2 = {80, 8, 32, 1, 8, 0.001};
+constexpr ReducedBlankingConstants kVersion1 = {160, 48, 32, 3, 0, 0.25, 8};
+constexpr ReducedBlankingConstants kVersion2 = {80, 8, 32, 1, 8, 0.001, 1};
 
 constexpr double kMinVBlankMicroseconds = 460.0;
 constexpr int kMinVBackPorch = 6;
@@ -46,13 +47,15 @@ TimingResult reducedBlankingFormula(ReducedBlanking version, int width, int heig
     const int vBlankLines = int(std::floor(kMinVBlankMicroseconds / hPeriodEstimate)) + 1;
     const int vBlank = std::max(vBlankLines, constants.vFrontPorch + vSync + kMinVBackPorch);
     const int vTotal = height + vBlank;
-    /* v1 counts the width in 8-pixel character cells; a width between
-     * cells is kept as asked rather than cut, and the clock is the one for
-     * the totals the timing really has. */
+    /* v1 counts the width in 8-pixel character cells and v2 in pixels; a
+     * width between v1's cells keeps the clock of the width in whole cells
+     * and shows its extra pixels in the blanking's place, as edid-decode
+     * gives it. */
     const int hTotal = width + constants.hBlank;
+    const int cellTotal = width / constants.cellGranularity * constants.cellGranularity + constants.hBlank;
     /* In the order the standard writes it, so that the rounding down to
      * the clock step lands where the standard's does. */
-    const double clockMHz = std::floor(refreshRate * vTotal * hTotal / 1000000.0 * refreshMultiplier
+    const double clockMHz = std::floor(refreshRate * vTotal * cellTotal / 1000000.0 * refreshMultiplier
                                        / constants.clockStepMHz)
         * constants.clockStepMHz;
 

@@ -156,10 +156,6 @@ class StandardReference : public EdidDecodeTest, public testing::WithParamInterf
 TEST_P(StandardReference, AgreesWithEdidDecode)
 {
     const Row row = GetParam();
-#ifdef DRELLIK_TIMING_NO_CVT
-    if (row.standard == Standard::Cvt)
-        GTEST_SKIP() << "built without libxcvt";
-#endif
     DisplayTiming::TimingOptions options;
     options.videoOptimized = row.videoOptimized;
     const DisplayTiming::TimingResult ours = DisplayTiming::computeTiming(row.standard, row.width, row.height,
