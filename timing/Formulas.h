@@ -14,10 +14,11 @@ namespace DisplayTiming {
 /* CVT with normal blanking, progressive. */
 TimingResult cvtFormula(int width, int height, double refreshRate);
 
-enum class ReducedBlanking { Version1, Version2 };
+enum class ReducedBlanking { Version1, Version2, Version3 };
 
-/* CVT 1.2 reduced blanking, v1 or v2; video-optimized is v2's clock for
- * rate x 1000/1001. */
+/* CVT reduced blanking, v1, v2 or v3 (v3 with its default 80-pixel
+ * horizontal blanking and 460-microsecond vertical blanking);
+ * video-optimized is v2's clock for rate x 1000/1001. */
 TimingResult reducedBlankingFormula(ReducedBlanking version, int width, int height, double refreshRate,
                                     bool videoOptimized);
 

@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * The timing library's standards against an outside reference: edid-decode
- * computes CVT, CVT reduced blanking v1 and v2, and GTF independently, and
+ * computes CVT, CVT reduced blanking v1 to v3, and GTF independently, and
  * lists the DMT modes, whose reduced-blanking entries come from the
  * reduced-blanking formula. The simulated driver's timings are these (CVT,
  * GTF and the DMT table), so this suite checks them too.
@@ -84,6 +84,7 @@ constexpr Family kFamilies[] = {
     {"CVT_RB", Standard::CvtReducedBlanking, false, "--cvt", ",rb=1"},
     {"CVT_RB2", Standard::CvtReducedBlanking2, false, "--cvt", ",rb=2"},
     {"CVT_RB2_VIDEO", Standard::CvtReducedBlanking2, true, "--cvt", ",rb=2,alt"},
+    {"CVT_RB3", Standard::CvtReducedBlanking3, false, "--cvt", ",rb=3"},
     {"GTF", Standard::Gtf, false, "--gtf", ""},
 };
 
