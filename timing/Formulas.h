@@ -22,6 +22,9 @@ enum class ReducedBlanking { Version1, Version2, Version3 };
 TimingResult reducedBlankingFormula(ReducedBlanking version, int width, int height, double refreshRate,
                                     bool videoOptimized);
 
+/* CTA-861's Optimized Video Timing, for a whole rate. */
+TimingResult ovtFormula(int width, int height, double refreshRate);
+
 /* GTF with the VESA default parameters. */
 TimingResult gtfFormula(int width, int height, double refreshRate);
 

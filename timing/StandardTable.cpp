@@ -36,6 +36,11 @@ TimingResult gtf(int width, int height, double refreshRate, const TimingOptions 
     return gtfFormula(width, height, refreshRate);
 }
 
+TimingResult ovt(int width, int height, double refreshRate, const TimingOptions &)
+{
+    return ovtFormula(width, height, refreshRate);
+}
+
 TimingResult dmt(int width, int height, double refreshRate, const TimingOptions &)
 {
     return dmtListedTiming(width, height, refreshRate);
@@ -55,6 +60,7 @@ constexpr StandardRow kRows[] = {
     {Standard::CvtReducedBlanking3, "cvt-rb3", {}, "CVT-RB3", 0,           cvtRb3, kSizeAndRate, false, true},
     {Standard::Gtf,                 "gtf",     {}, "GTF",     StandardGtf, gtf,    kSizeAndRate, false, false},
     {Standard::Dmt,                 "dmt",     {}, "DMT",     StandardDmt, dmt,    kListedMode,  false, false},
+    {Standard::Ovt,                 "ovt",     {}, "OVT",     0,           ovt,    kSizeAndRate, false, false},
 };
 // clang-format on
 

@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * The timing library's standards against an outside reference: edid-decode
- * computes CVT, CVT reduced blanking v1 to v3, and GTF independently, and
+ * computes CVT, CVT reduced blanking v1 to v3, GTF and OVT independently, and
  * lists the DMT modes, whose reduced-blanking entries come from the
  * reduced-blanking formula. The simulated driver's timings are these (CVT,
  * GTF and the DMT table), so this suite checks them too.
@@ -86,6 +86,7 @@ constexpr Family kFamilies[] = {
     {"CVT_RB2_VIDEO", Standard::CvtReducedBlanking2, true, "--cvt", ",rb=2,alt"},
     {"CVT_RB3", Standard::CvtReducedBlanking3, false, "--cvt", ",rb=3"},
     {"GTF", Standard::Gtf, false, "--gtf", ""},
+    {"OVT", Standard::Ovt, false, "--ovt", ""},
 };
 
 const Family &family(const std::string &name)
