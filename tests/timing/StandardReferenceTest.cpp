@@ -7,6 +7,7 @@
  * GTF and the DMT table), so this suite checks them too.
  */
 #include "EdidDecode.h"
+#include "SameTiming.h"
 
 #include "timing/DmtTable.h"
 #include "timing/Timing.h"
@@ -26,36 +27,6 @@
 using DisplayTiming::Standard;
 
 namespace {
-
-/* Every member: totals, sync starts and widths, polarities, the clock to
- * the Hz edid-decode prints. A timing here, as in the driver's record,
- * counts the borders (DMT's 640x480 modes have them) into its blanking. */
-void expectSameTiming(const DisplayTiming::Timing &ours, const ReferenceTiming &reference)
-{
-    using DisplayTiming::SyncPolarity;
-    ASSERT_TRUE(reference.found) << "edid-decode printed no timing";
-    const auto value = [&](const char *key) {
-        const auto it = reference.values.find(key);
-        return it == reference.values.end() ? 0 : it->second;
-    };
-    const auto polarity = [&](const char *key) {
-        return value(key) == 1 ? SyncPolarity::Positive : SyncPolarity::Negative;
-    };
-    const int hBorder = value("Hborder");
-    const int vBorder = value("Vborder");
-    EXPECT_EQ(ours.hDisplay, reference.width);
-    EXPECT_EQ(ours.hSyncStart, reference.width + hBorder + value("Hfront"));
-    EXPECT_EQ(ours.hSyncWidth, value("Hsync"));
-    EXPECT_EQ(ours.hTotal, reference.width + 2 * hBorder + value("Hfront") + value("Hsync") + value("Hback"));
-    EXPECT_EQ(ours.vDisplay, reference.height);
-    EXPECT_EQ(ours.vSyncStart, reference.height + vBorder + value("Vfront"));
-    EXPECT_EQ(ours.vSyncWidth, value("Vsync"));
-    EXPECT_EQ(ours.vTotal, reference.height + 2 * vBorder + value("Vfront") + value("Vsync") + value("Vback"));
-    EXPECT_EQ(ours.hSyncPolarity, polarity("Hpol"));
-    EXPECT_EQ(ours.vSyncPolarity, polarity("Vpol"));
-    EXPECT_EQ(ours.pixelClockHz, reference.clockHz);
-    EXPECT_EQ(ours.interlaced, reference.interlaced);
-}
 
 struct Row {
     const char *family;
@@ -315,4 +286,32 @@ TEST_F(DmtReference, TableHoldsEveryProgressiveDmt)
         EXPECT_EQ(mode->height, height);
     }
     EXPECT_GT(listed, 0);
+}
+
+/* By ID, as drellikctl's --dmt-id asks: every listed ID gives edid-decode's
+ * timing but the interlaced one, which is refused, as an ID DMT lacks is. */
+TEST_F(DmtReference, EveryIdGivesItsTimingOrARefusal)
+{
+    std::istringstream lines(runEdidDecode("--list-dmts"));
+    std::string line;
+    int compared = 0;
+    while (std::getline(lines, line)) {
+        unsigned id = 0;
+        int width = 0, height = 0;
+        char suffix = 0;
+        if (std::sscanf(line.c_str(), "DMT 0x%x: %dx%d%c", &id, &width, &height, &suffix) < 4)
+            continue;
+        SCOPED_TRACE(line);
+        const DisplayTiming::TimingResult ours = DisplayTiming::dmtTimingById(int(id));
+        if (suffix == 'i') {
+            EXPECT_FALSE(ours.ok);
+            EXPECT_EQ(ours.error, "DMT defines no progressive mode with ID " + dmtArguments(id).substr(6));
+            continue;
+        }
+        ASSERT_TRUE(ours.ok) << ours.error;
+        expectSameTiming(ours.timing, parseEdidDecode(runEdidDecode(dmtArguments(id))));
+        ++compared;
+    }
+    EXPECT_GT(compared, 80);
+    EXPECT_EQ(DisplayTiming::dmtTimingById(0x59).error, "DMT defines no progressive mode with ID 0x59");
 }
