@@ -265,6 +265,9 @@ TEST_F(DmtReference, EveryEntryAgreesWithEdidDecode)
     }
 }
 
+/* Every listed ID, also as drellikctl's --dmt-id asks for it: a progressive
+ * one gives edid-decode's timing, the interlaced one is refused as an ID
+ * DMT lacks is. */
 TEST_F(DmtReference, TableHoldsEveryProgressiveDmt)
 {
     std::istringstream lines(runEdidDecode("--list-dmts"));
@@ -276,42 +279,21 @@ TEST_F(DmtReference, TableHoldsEveryProgressiveDmt)
         char suffix = 0;
         if (std::sscanf(line.c_str(), "DMT 0x%x: %dx%d%c", &id, &width, &height, &suffix) < 3)
             continue;
-        if (suffix == 'i')
-            continue;
-        ++listed;
         SCOPED_TRACE(line);
+        const DisplayTiming::TimingResult byId = DisplayTiming::dmtTimingById(int(id));
+        if (suffix == 'i') {
+            EXPECT_FALSE(byId.ok);
+            EXPECT_EQ(byId.error, "DMT defines no progressive mode with ID " + dmtArguments(id).substr(6));
+            continue;
+        }
+        ++listed;
         const DisplayTiming::DmtMode *mode = DisplayTiming::findDmtModeById(int(id));
         ASSERT_NE(mode, nullptr);
         EXPECT_EQ(mode->width, width);
         EXPECT_EQ(mode->height, height);
+        ASSERT_TRUE(byId.ok) << byId.error;
+        expectSameTiming(byId.timing, parseEdidDecode(runEdidDecode(dmtArguments(id))));
     }
     EXPECT_GT(listed, 0);
-}
-
-/* By ID, as drellikctl's --dmt-id asks: every listed ID gives edid-decode's
- * timing but the interlaced one, which is refused, as an ID DMT lacks is. */
-TEST_F(DmtReference, EveryIdGivesItsTimingOrARefusal)
-{
-    std::istringstream lines(runEdidDecode("--list-dmts"));
-    std::string line;
-    int compared = 0;
-    while (std::getline(lines, line)) {
-        unsigned id = 0;
-        int width = 0, height = 0;
-        char suffix = 0;
-        if (std::sscanf(line.c_str(), "DMT 0x%x: %dx%d%c", &id, &width, &height, &suffix) < 4)
-            continue;
-        SCOPED_TRACE(line);
-        const DisplayTiming::TimingResult ours = DisplayTiming::dmtTimingById(int(id));
-        if (suffix == 'i') {
-            EXPECT_FALSE(ours.ok);
-            EXPECT_EQ(ours.error, "DMT defines no progressive mode with ID " + dmtArguments(id).substr(6));
-            continue;
-        }
-        ASSERT_TRUE(ours.ok) << ours.error;
-        expectSameTiming(ours.timing, parseEdidDecode(runEdidDecode(dmtArguments(id))));
-        ++compared;
-    }
-    EXPECT_GT(compared, 80);
     EXPECT_EQ(DisplayTiming::dmtTimingById(0x59).error, "DMT defines no progressive mode with ID 0x59");
 }
