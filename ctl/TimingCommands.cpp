@@ -20,14 +20,67 @@ namespace {
 using DisplayTiming::Timing;
 
 const char kInterlacedRefusal[] =
-    "--interlaced: interlaced timings are not computed: the CVT library at hand gives an interlaced frame a "
-    "line short of the standard's, and no other standard's interlaced timing is implemented; an interlaced "
-    "mode is added with add-detailed --interlaced or add-modeline";
+    "--interlaced: the standards' interlaced timings are not computed; an interlaced mode is added with "
+    "add-detailed --interlaced, add-modeline, or --vic for an interlaced CTA-861 format";
+
+DisplayTiming::VideoFormatCodes videoFormatCodes(FormatCode code)
+{
+    return code == FormatCode::HdmiVic ? DisplayTiming::VideoFormatCodes::HdmiVic
+                                       : DisplayTiming::VideoFormatCodes::Vic;
+}
+
+std::string dmtIdText(int32_t id)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02x", unsigned(id));
+    return text;
+}
+
+/* "VIC 16", "HDMI VIC 1", "DMT ID 0x52": a format by its code. */
+std::string formatCodeText(const TimingRequest &request)
+{
+    if (request.formatCode == FormatCode::DmtId)
+        return "DMT ID " + dmtIdText(request.code);
+    return std::string(DisplayTiming::videoFormatCodesName(videoFormatCodes(request.formatCode))) + " "
+        + std::to_string(request.code);
+}
 
 std::string requestText(const TimingRequest &request)
 {
+    if (request.formatCode != FormatCode::None)
+        return formatCodeText(request) + (request.videoRate ? " at the video rate (x 1000/1001)" : "");
     return modeText(request.mode.width, request.mode.height, request.mode.refreshRate) + " by "
         + CtlStandards::name(request.standard) + (request.videoOptimized ? " (video-optimized)" : "");
+}
+
+/* The modeline's name: "1920x1080_60_cvt-rb2", "VIC16", "VIC16_ntsc". */
+std::string modelineName(const TimingRequest &request)
+{
+    if (request.formatCode == FormatCode::None)
+        return std::to_string(request.mode.width) + "x" + std::to_string(request.mode.height) + "_"
+            + std::to_string(request.mode.refreshRate) + "_" + CtlStandards::name(request.standard);
+    std::string name = formatCodeText(request);
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    return name + (request.videoRate ? "_ntsc" : "");
+}
+
+/* The timing the request asks for, or why there is none. */
+DisplayTiming::TimingResult requestedTiming(const TimingRequest &request)
+{
+    switch (request.formatCode) {
+    case FormatCode::Vic:
+    case FormatCode::HdmiVic:
+        return DisplayTiming::videoFormatTimingOf(videoFormatCodes(request.formatCode), request.code,
+                                                  request.videoRate);
+    case FormatCode::DmtId:
+        return DisplayTiming::dmtTimingById(request.code);
+    case FormatCode::None:
+        break;
+    }
+    DisplayTiming::TimingOptions options;
+    options.videoOptimized = request.videoOptimized;
+    return DisplayTiming::computeTiming(request.standard, request.mode.width, request.mode.height,
+                                        request.mode.refreshRate, options);
 }
 
 std::string lineRateText(double kiloHertz)
@@ -62,12 +115,22 @@ std::string directionText(const char *unit, int32_t display, int32_t syncStart, 
  * standard gives the mode a smaller timing that the record holds. */
 std::string smallerStandardHint(const TimingRequest &request)
 {
+    if (request.formatCode != FormatCode::None)
+        return std::string();
     const DisplayTiming::SmallerTiming smaller = DisplayTiming::smallerReducedBlanking(
         request.standard, request.mode.width, request.mode.height, request.mode.refreshRate);
     if (!smaller.found)
         return std::string();
     return std::string("; try --standard ") + CtlStandards::name(smaller.standard) + " ("
         + DisplayTiming::formatClockMHz(smaller.timing.pixelClockHz) + ")";
+}
+
+/* The override record of a computed timing; false with why the record
+ * cannot hold it. */
+bool recordOf(const Timing &timing, ModeTimingRecord &record, std::string &problem)
+{
+    Timing values;
+    return detailedValues(timing, values, problem) && buildDetailedOverride(values, record);
 }
 
 } // namespace
@@ -104,10 +167,7 @@ int TimingCommands::compute(const TimingRequest &request, Timing &timing)
         err << kInterlacedRefusal << "\n";
         return ExitUsage;
     }
-    DisplayTiming::TimingOptions options;
-    options.videoOptimized = request.videoOptimized;
-    const DisplayTiming::TimingResult result = DisplayTiming::computeTiming(
-        request.standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
+    const DisplayTiming::TimingResult result = requestedTiming(request);
     if (!result.ok) {
         err << requestText(request) << ": " << result.error << "\n";
         return ExitUsage;
@@ -122,10 +182,9 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
     if (const int status = compute(request, timing))
         return status;
     // One answer, for every output form, to whether the record holds it.
-    Timing values;
     std::string problem;
     ModeTimingRecord record;
-    const bool held = detailedValues(timing, values, problem) && buildDetailedOverride(values, record);
+    const bool held = recordOf(timing, record, problem);
     switch (output) {
     case TimingOutput::Json:
         // The document's timing is the record's: one the record cannot
@@ -137,11 +196,7 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
         printTimingJson(record);
         return ExitSuccess;
     case TimingOutput::Modeline:
-        out << DisplayTiming::formatModeline(
-            timing,
-            std::to_string(request.mode.width) + "x" + std::to_string(request.mode.height) + "_"
-                + std::to_string(request.mode.refreshRate) + "_" + CtlStandards::name(request.standard))
-            << "\n";
+        out << DisplayTiming::formatModeline(timing, modelineName(request)) << "\n";
         if (!held)
             err << notHeldText(request, problem) << "\n";
         break;
@@ -184,7 +239,7 @@ void TimingCommands::printTimingText(const TimingRequest &request, const Timing 
         out << "  Fits the driver's record.\n";
     else
         out << "  " << notHeldText(request, problem) << "\n";
-    if (CtlStandards::driverComputes(request.standard))
+    if (request.formatCode == FormatCode::None && CtlStandards::driverComputes(request.standard))
         out << "The driver computes its own timing for " << CtlStandards::name(request.standard)
             << "; this is what the standard gives.\n";
 }
@@ -199,7 +254,7 @@ void TimingCommands::printTimingJson(const ModeTimingRecord &record)
 
 int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
 {
-    if (!CtlStandards::driverComputes(request.standard)) {
+    if (request.formatCode != FormatCode::None || !CtlStandards::driverComputes(request.standard)) {
         Timing timing;
         if (const int status = compute(request, timing))
             return status;
@@ -233,10 +288,7 @@ int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &requ
 
 void TimingCommands::explainRefusal(const TimingRequest &request)
 {
-    DisplayTiming::TimingOptions options;
-    options.videoOptimized = request.videoOptimized;
-    const DisplayTiming::TimingResult result = DisplayTiming::computeTiming(
-        request.standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
+    const DisplayTiming::TimingResult result = requestedTiming(request);
     if (!result.ok) {
         err << requestText(request) << ": " << result.error << "\n";
         return;
@@ -294,4 +346,49 @@ int TimingCommands::listModelines(TarnixDisplayModeManager &manager)
         }
     }
     return ExitSuccess;
+}
+
+int TimingCommands::standards(bool vics)
+{
+    if (vics) {
+        printVideoFormats(DisplayTiming::VideoFormatCodes::Vic);
+        printVideoFormats(DisplayTiming::VideoFormatCodes::HdmiVic);
+        return ExitSuccess;
+    }
+    out << "Timing standards, for --standard (" << CtlStandards::name(CtlStandards::kDefault)
+        << " when none is given):\n";
+    for (const DisplayTiming::StandardRow &row : DisplayTiming::standardRows()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "  %-8s %-8s ", row.name, row.label);
+        out << line
+            << (row.computedByDriver() ? "the driver computes it" : "computed here, added as a detailed override")
+            << (row.videoOptimized ? "; --video-optimized for the rate x 1000/1001" : "") << "\n";
+    }
+    out << "By code, computed here and added as detailed overrides: --vic N and --hdmi-vic N (CTA-861; --ntsc "
+           "for the video rate x 1000/1001 where the format has one), --dmt-id N (VESA DMT). "
+           "drellikctl standards --vics lists the VICs.\n";
+    return ExitSuccess;
+}
+
+void TimingCommands::printVideoFormats(DisplayTiming::VideoFormatCodes codes)
+{
+    std::size_t count = 0;
+    const DisplayTiming::VideoFormat *formats = DisplayTiming::videoFormats(codes, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const DisplayTiming::VideoFormat &format = formats[i];
+        const Timing timing = DisplayTiming::videoFormatTiming(format, false);
+        out << DisplayTiming::videoFormatCodesName(codes) << " " << format.code << ": " << format.width << "x"
+            << format.height << (format.interlaced ? "i" : "") << ", "
+            << DisplayTiming::formatRateHz(DisplayTiming::videoFormatRateHz(format, false));
+        if (format.hasVideoRate)
+            out << " (" << DisplayTiming::formatRateHz(DisplayTiming::videoFormatRateHz(format, true))
+                << " with --ntsc)";
+        out << ", " << format.aspectRatio << ", " << DisplayTiming::formatClockMHz(timing.pixelClockHz, 3) << ": ";
+        std::string problem;
+        ModeTimingRecord record;
+        if (recordOf(timing, record, problem))
+            out << "the record holds it\n";
+        else
+            out << "does not fit the driver's record: " << problem << "\n";
+    }
 }

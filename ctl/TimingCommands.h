@@ -16,18 +16,27 @@
 #include "ModeText.h"
 #include "VrelInterface.h"
 #include "timing/Timing.h"
+#include "timing/VideoFormatTable.h"
 
 #include <iosfwd>
 #include <string>
 
 class TarnixDisplayModeManager;
 
-/* A mode and the standard asked to time it, as the command line read them. */
+/* A format asked for by its code, in place of a mode and a standard. */
+enum class FormatCode { None, Vic, HdmiVic, DmtId };
+
+/* A mode and the standard asked to time it, or a format's code, as the
+ * command line read them. */
 struct TimingRequest {
     ModeText mode;
     DisplayTiming::Standard standard = CtlStandards::kDefault;
     bool videoOptimized = false;
     bool interlaced = false;
+    FormatCode formatCode = FormatCode::None;
+    int32_t code = 0;
+    /* --ntsc: a VIC's or HDMI VIC's clock x 1000/1001. */
+    bool videoRate = false;
 };
 
 enum class TimingOutput { Text, Json, Modeline };
@@ -46,9 +55,13 @@ public:
     /* The modeline text as pasted, on one or more lines. */
     int addModeline(CtlCommands &commands, const std::string &text);
     int listModelines(TarnixDisplayModeManager &manager);
+    /* The standards' table; with vics, the VICs and HDMI VICs instead, each
+     * with its size, rates, clock and whether the record holds it. */
+    int standards(bool vics);
 
 private:
     int compute(const TimingRequest &request, DisplayTiming::Timing &timing);
+    void printVideoFormats(DisplayTiming::VideoFormatCodes codes);
     int addComputed(CtlCommands &commands, const TimingRequest &request, const DisplayTiming::Timing &timing);
     void explainRefusal(const TimingRequest &request);
     /* problem: why the record cannot hold the timing; empty when it can. */

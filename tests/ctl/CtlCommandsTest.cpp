@@ -1183,9 +1183,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "The driver computes its own timing for gtf; this is what the standard gives.\n",
                    ""},
         TimingText{"Interlaced", interlaced(request(1920, 1080, 60, Standard::CvtReducedBlanking)), ExitUsage, "",
-                   "--interlaced: interlaced timings are not computed: the CVT library at hand gives an interlaced "
-                   "frame a line short of the standard's, and no other standard's interlaced timing is "
-                   "implemented; an interlaced mode is added with add-detailed --interlaced or add-modeline\n"},
+                   "--interlaced: the standards' interlaced timings are not computed; an interlaced mode is added "
+                   "with add-detailed --interlaced, add-modeline, or --vic for an interlaced CTA-861 format\n"},
         TimingText{"NotInDmt", request(1920, 1080, 61, Standard::Dmt), ExitUsage, "",
                    "1920x1080@61 by dmt: DMT defines no 1920x1080 at 61 Hz\n"}),
     [](const testing::TestParamInfo<TimingText> &info) { return std::string(info.param.name); });
@@ -1246,6 +1245,7 @@ const std::vector<VerbRun> kVerbRuns{
     {"NoVerb", {}, false, ExitSuccess},
     {"List", {"list"}, false, ExitSuccess},
     {"Timing", {"timing", "1920x1080@60"}, false, ExitSuccess},
+    {"Standards", {"standards", "--vics"}, false, ExitSuccess},
     {"Add", {"add", "1600x900@60", "--standard", "cvt"}, true, ExitSuccess},
     {"AddDetailed",
      {"add-detailed", "--pixel-clock", "25180", "--h-total", "800", "--h-display", "640", "--h-sync-start", "656",
