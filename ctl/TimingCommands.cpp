@@ -8,11 +8,14 @@
 #include "OverrideTiming.h"
 #include "TarnixDisplayModeManager.h"
 #include "VrelRecords.h"
+#include "timing/DmtTable.h"
 #include "timing/Modeline.h"
 #include "timing/TimingStandard.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 #include <ostream>
 
 namespace {
@@ -115,14 +118,46 @@ std::string directionText(const char *unit, int32_t display, int32_t syncStart, 
  * standard gives the mode a smaller timing that the record holds. */
 std::string smallerStandardHint(const TimingRequest &request)
 {
-    if (request.formatCode != FormatCode::None)
-        return std::string();
     const DisplayTiming::SmallerTiming smaller = DisplayTiming::smallerReducedBlanking(
         request.standard, request.mode.width, request.mode.height, request.mode.refreshRate);
     if (!smaller.found)
         return std::string();
     return std::string("; try --standard ") + CtlStandards::name(smaller.standard) + " ("
         + DisplayTiming::formatClockMHz(smaller.timing.pixelClockHz) + ")";
+}
+
+/* "; the driver's own standards can make 3840x2160@120: --standard cvt or
+ * gtf" for a format by its code whose timing the detailed record cannot
+ * hold, when its size and whole rate are a mode the driver times itself. */
+std::string driverStandardsHint(const TimingRequest &request)
+{
+    const DisplayTiming::TimingResult result = requestedTiming(request);
+    if (!result.ok || result.timing.interlaced)
+        return std::string();
+    const Timing &timing = result.timing;
+    const double rate = DisplayTiming::refreshRateHz(timing);
+    const long wholeRate = std::lround(rate);
+    if (std::fabs(rate - double(wholeRate)) > 0.001 || !kResolutionRange.contains(timing.hDisplay)
+        || !kResolutionRange.contains(timing.vDisplay) || !kRefreshRateRange.contains(wholeRate))
+        return std::string();
+    std::vector<std::string> names;
+    for (const DisplayTiming::StandardRow &row : DisplayTiming::standardRows()) {
+        const bool listed = row.needs != DisplayTiming::StandardNeeds::ListedMode
+            || DisplayTiming::findDmtMode(timing.hDisplay, timing.vDisplay, int32_t(wholeRate));
+        if (row.computedByDriver() && listed)
+            names.push_back(row.name);
+    }
+    std::string hint = "; the driver's own standards can make "
+        + modeText(timing.hDisplay, timing.vDisplay, int32_t(wholeRate)) + ": --standard ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        hint += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return names.empty() ? std::string() : hint;
+}
+
+/* What to try instead of a timing the record cannot hold. */
+std::string refusalHint(const TimingRequest &request)
+{
+    return request.formatCode == FormatCode::None ? smallerStandardHint(request) : driverStandardsHint(request);
 }
 
 /* The override record of a computed timing; false with why the record
@@ -209,7 +244,7 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
 
 std::string TimingCommands::notHeldText(const TimingRequest &request, const std::string &problem)
 {
-    return "Does not fit the driver's record: " + problem + smallerStandardHint(request);
+    return "Does not fit the driver's record: " + problem + refusalHint(request);
 }
 
 void TimingCommands::printTimingText(const TimingRequest &request, const Timing &timing, const std::string &problem)
@@ -276,7 +311,7 @@ int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &requ
     Timing values;
     std::string problem;
     if (!detailedValues(timing, values, problem)) {
-        err << requestText(request) << " " << problem << smallerStandardHint(request) << ".\nNothing was written.\n";
+        err << requestText(request) << " " << problem << refusalHint(request) << ".\nNothing was written.\n";
         return ExitCommandFailed;
     }
     OverrideWrites writes;
@@ -295,7 +330,7 @@ void TimingCommands::explainRefusal(const TimingRequest &request)
     }
     const Timing &timing = result.timing;
     err << requestText(request) << " needs a pixel clock of " << DisplayTiming::formatClockMHz(timing.pixelClockHz)
-        << " and a line rate of " << lineRateText(DisplayTiming::lineRateKHz(timing)) << smallerStandardHint(request)
+        << " and a line rate of " << lineRateText(DisplayTiming::lineRateKHz(timing)) << refusalHint(request)
         << "\n";
 }
 

@@ -7,6 +7,7 @@
  * through tarnix-vrelsim, not through drellikctl itself.
  */
 #include "CtlProcess.h"
+#include "InputRanges.h"
 #include "InputText.h"
 #include "TempStateDir.h"
 #include "VrelRecords.h"
@@ -967,8 +968,19 @@ TEST_F(CtlOn4KMonitor, FormatCodesAreTimedFromTheTablesAndAddedAsShown)
 
     const CtlResult tooFast = ctl({"add", "--vic", "118"});
     EXPECT_EQ(tooFast.exitCode, 1);
-    EXPECT_EQ(tooFast.err, "VIC 118 needs 1188.00 MHz; the driver's record holds at most 655.35 MHz.\n"
-                           "Nothing was written.\n");
+    EXPECT_EQ(tooFast.err, "VIC 118 needs 1188.00 MHz; the driver's record holds at most 655.35 MHz; the driver's "
+                           "own standards can make 3840x2160@120: --standard cvt or gtf.\nNothing was written.\n");
+    // Only within the sizes the driver's own standards take, and not at a
+    // rate they do not name (59.94 Hz).
+    const CtlResult large = ctl({"timing", "--vic", "194"});
+    EXPECT_EQ(large.exitCode, 1);
+    EXPECT_NE(large.out.find("holds at most 655.35 MHz"), std::string::npos) << large.out;
+    EXPECT_EQ(large.out.find("own standards can make 7680x4320@24") != std::string::npos,
+              kResolutionRange.contains(7680))
+        << large.out;
+    const CtlResult videoRate = ctl({"timing", "--vic", "118", "--ntsc"});
+    EXPECT_EQ(videoRate.exitCode, 1);
+    EXPECT_EQ(videoRate.out.find("own standards"), std::string::npos) << videoRate.out;
     EXPECT_EQ(overridesOf()["DISPLAY1"].size(), 1u);
 
     const CtlResult noVideoRate = ctl({"timing", "--vic", "31", "--ntsc"});
