@@ -1,8 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The libraries the project takes from the system, found once here for
 # every folder. Cross-built, the header-only ones come from the build
-# machine (HostHeaderLibrary.cmake); the Windows libxcvt is the timing
-# library's own affair (timing/CMakeLists.txt).
+# machine (HostHeaderLibrary.cmake).
 
 if(CMAKE_CROSSCOMPILING)
     include(${CMAKE_CURRENT_LIST_DIR}/HostHeaderLibrary.cmake)

@@ -27,8 +27,8 @@ int runList(const VerbContext &context)
 
 void addTimingOptions(CLI::App &command, VerbArguments &arguments)
 {
-    addModeArgument(command, arguments.request.mode);
-    addStandardOptions(command, arguments.request);
+    CLI::Option *mode = addModeArgument(command, arguments.request.mode);
+    addFormatCodeOptions(command, arguments.request, mode, addStandardOptions(command, arguments.request));
     command.add_flag("--interlaced", arguments.request.interlaced,
                      "Refused: only progressive timings are computed (exit code 2)");
     CLI::Option *json = command.add_flag("--json", arguments.json, "Print the versioned JSON document");
@@ -47,10 +47,21 @@ int runTiming(const VerbContext &context)
 
 void addAddOptions(CLI::App &command, VerbArguments &arguments)
 {
-    addModeArgument(command, arguments.request.mode);
-    addStandardOptions(command, arguments.request);
+    CLI::Option *mode = addModeArgument(command, arguments.request.mode);
+    addFormatCodeOptions(command, arguments.request, mode, addStandardOptions(command, arguments.request));
     addDisplayOption(command, arguments.onlyDisplay);
     addWaitOption(command, arguments.waitSeconds);
+}
+
+void addStandardsOptions(CLI::App &command, VerbArguments &arguments)
+{
+    command.add_flag("--vics", arguments.vics, "List the VICs and HDMI VICs: size, rates, clock, whether the record "
+                                               "holds each");
+}
+
+int runStandards(const VerbContext &context)
+{
+    return TimingCommands(context.out, context.err).standards(context.arguments.vics);
 }
 
 int runAdd(const VerbContext &context)
@@ -217,7 +228,11 @@ const std::vector<CtlVerb> &ctlVerbs()
         // A calculator: neither the lock nor the driver is needed.
         {"timing", "Print the timing a standard gives a mode; asks the driver nothing", Writes::No, Driver::NotNeeded,
          addTimingOptions, nullptr, runTiming},
-        {"add", "Add an override by a timing standard to every display (cvt-rb and cvt-rb2 as detailed timings)",
+        {"standards", "List the timing standards, or with --vics the CTA-861 video formats; asks the driver nothing",
+         Writes::No, Driver::NotNeeded, addStandardsOptions, nullptr, runStandards},
+        {"add",
+         "Add an override by a timing standard or a format's code to every display (those computed here as "
+         "detailed timings)",
          Writes::Yes, Driver::Needed, addAddOptions, nullptr, runAdd},
         {"add-detailed", "Add an override given as a detailed timing", Writes::Yes, Driver::Needed,
          addAddDetailedOptions, nullptr, runAddDetailed},

@@ -30,6 +30,7 @@ struct VerbArguments {
     std::string onlyDisplay; /* --display; empty: every display */
     bool json = false;       /* list, timing */
     bool modelines = false;  /* list --modelines, timing --modeline */
+    bool vics = false;       /* standards --vics */
     TimingRequest request;   /* timing, add */
     VideoTiming timing;      /* add-detailed */
     std::string modeline;    /* add-modeline: the text, read before the lock */

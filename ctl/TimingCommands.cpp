@@ -3,15 +3,20 @@
 
 #include "DisplayReport.h"
 #include "ExitCodes.h"
+#include "InputRanges.h"
 #include "JsonMembers.h"
 #include "OverrideTiming.h"
+#include "RefusalHint.h"
 #include "StandardTimingText.h"
 #include "TarnixDisplayModeManager.h"
 #include "VrelRecords.h"
+#include "timing/DmtTable.h"
 #include "timing/Modeline.h"
 #include "timing/TimingStandard.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <ostream>
 
 namespace {
@@ -19,14 +24,67 @@ namespace {
 using DisplayTiming::Timing;
 
 const char kInterlacedRefusal[] =
-    "--interlaced: interlaced timings are not computed: the CVT library at hand gives an interlaced frame a "
-    "line short of the standard's, and no other standard's interlaced timing is implemented; an interlaced "
-    "mode is added with add-detailed --interlaced or add-modeline";
+    "--interlaced: the standards' interlaced timings are not computed; an interlaced mode is added with "
+    "add-detailed --interlaced, add-modeline, or --vic for an interlaced CTA-861 format";
+
+DisplayTiming::VideoFormatCodes videoFormatCodes(FormatCode code)
+{
+    return code == FormatCode::HdmiVic ? DisplayTiming::VideoFormatCodes::HdmiVic
+                                       : DisplayTiming::VideoFormatCodes::Vic;
+}
+
+std::string dmtIdText(int32_t id)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02x", unsigned(id));
+    return text;
+}
+
+/* "VIC 16", "HDMI VIC 1", "DMT ID 0x52": a format by its code. */
+std::string formatCodeText(const TimingRequest &request)
+{
+    if (request.formatCode == FormatCode::DmtId)
+        return "DMT ID " + dmtIdText(request.code);
+    return std::string(DisplayTiming::videoFormatCodesName(videoFormatCodes(request.formatCode))) + " "
+        + std::to_string(request.code);
+}
 
 std::string requestText(const TimingRequest &request)
 {
+    if (request.formatCode != FormatCode::None)
+        return formatCodeText(request) + (request.videoRate ? " at the video rate (x 1000/1001)" : "");
     return standardRequestText(modeText(request.mode.width, request.mode.height, request.mode.refreshRate),
                                request.standard, request.videoOptimized);
+}
+
+/* The modeline's name: "1920x1080_60_cvt-rb2", "VIC16", "VIC16_ntsc". */
+std::string modelineName(const TimingRequest &request)
+{
+    if (request.formatCode == FormatCode::None)
+        return std::to_string(request.mode.width) + "x" + std::to_string(request.mode.height) + "_"
+            + std::to_string(request.mode.refreshRate) + "_" + CtlStandards::name(request.standard);
+    std::string name = formatCodeText(request);
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    return name + (request.videoRate ? "_ntsc" : "");
+}
+
+/* The timing the request asks for, or why there is none. */
+DisplayTiming::TimingResult requestedTiming(const TimingRequest &request)
+{
+    switch (request.formatCode) {
+    case FormatCode::Vic:
+    case FormatCode::HdmiVic:
+        return DisplayTiming::videoFormatTimingOf(videoFormatCodes(request.formatCode), request.code,
+                                                  request.videoRate);
+    case FormatCode::DmtId:
+        return DisplayTiming::dmtTimingById(request.code);
+    case FormatCode::None:
+        break;
+    }
+    DisplayTiming::TimingOptions options;
+    options.videoOptimized = request.videoOptimized;
+    return DisplayTiming::computeTiming(request.standard, request.mode.width, request.mode.height,
+                                        request.mode.refreshRate, options);
 }
 
 const char *polarityText(DisplayTiming::SyncPolarity polarity)
@@ -55,6 +113,48 @@ std::string hintFor(const TimingRequest &request)
     return smallerStandardHint(request.standard, request.mode.width, request.mode.height, request.mode.refreshRate);
 }
 
+/* "; the driver's own standards can make 3840x2160@120: --standard cvt or
+ * gtf" for a format by its code whose timing the detailed record cannot
+ * hold, when its size and whole rate are a mode the driver times itself. */
+std::string driverStandardsHint(const TimingRequest &request)
+{
+    const DisplayTiming::TimingResult result = requestedTiming(request);
+    if (!result.ok || result.timing.interlaced)
+        return std::string();
+    const Timing &timing = result.timing;
+    const double rate = DisplayTiming::refreshRateHz(timing);
+    const long wholeRate = std::lround(rate);
+    if (std::fabs(rate - double(wholeRate)) > 0.001 || !kDriverSizeRange.contains(timing.hDisplay)
+        || !kDriverSizeRange.contains(timing.vDisplay) || !kDriverRateRange.contains(wholeRate))
+        return std::string();
+    std::vector<std::string> names;
+    for (const DisplayTiming::StandardRow &row : DisplayTiming::standardRows()) {
+        const bool listed = row.needs != DisplayTiming::StandardNeeds::ListedMode
+            || DisplayTiming::findDmtMode(timing.hDisplay, timing.vDisplay, int32_t(wholeRate));
+        if (row.computedByDriver() && listed)
+            names.push_back(row.name);
+    }
+    std::string hint = "; the driver's own standards can make "
+        + modeText(timing.hDisplay, timing.vDisplay, int32_t(wholeRate)) + ": --standard ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        hint += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return names.empty() ? std::string() : hint;
+}
+
+/* What to try instead of a timing the record cannot hold. */
+std::string recordHint(const TimingRequest &request)
+{
+    return request.formatCode == FormatCode::None ? hintFor(request) : driverStandardsHint(request);
+}
+
+/* The override record of a computed timing; false with why the record
+ * cannot hold it. */
+bool recordOf(const Timing &timing, ModeTimingRecord &record, std::string &problem)
+{
+    Timing values;
+    return detailedValues(timing, values, problem) && buildDetailedOverride(values, record);
+}
+
 } // namespace
 
 int TimingCommands::compute(const TimingRequest &request, Timing &timing)
@@ -63,10 +163,7 @@ int TimingCommands::compute(const TimingRequest &request, Timing &timing)
         err << kInterlacedRefusal << "\n";
         return ExitUsage;
     }
-    DisplayTiming::TimingOptions options;
-    options.videoOptimized = request.videoOptimized;
-    const DisplayTiming::TimingResult result = DisplayTiming::computeTiming(
-        request.standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
+    const DisplayTiming::TimingResult result = requestedTiming(request);
     if (!result.ok) {
         err << requestText(request) << ": " << result.error << "\n";
         return ExitUsage;
@@ -81,10 +178,9 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
     if (const int status = compute(request, timing))
         return status;
     // One answer, for every output form, to whether the record holds it.
-    Timing values;
     std::string problem;
     ModeTimingRecord record;
-    const bool held = detailedValues(timing, values, problem) && buildDetailedOverride(values, record);
+    const bool held = recordOf(timing, record, problem);
     switch (output) {
     case TimingOutput::Json:
         // The document's timing is the record's: one the record cannot
@@ -96,11 +192,7 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
         printTimingJson(record);
         return ExitSuccess;
     case TimingOutput::Modeline:
-        out << DisplayTiming::formatModeline(
-            timing,
-            std::to_string(request.mode.width) + "x" + std::to_string(request.mode.height) + "_"
-                + std::to_string(request.mode.refreshRate) + "_" + CtlStandards::name(request.standard))
-            << "\n";
+        out << DisplayTiming::formatModeline(timing, modelineName(request)) << "\n";
         if (!held)
             err << notHeldText(request, problem) << "\n";
         break;
@@ -113,8 +205,10 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
 
 std::string TimingCommands::notHeldText(const TimingRequest &request, const std::string &problem)
 {
-    return recordRefusalText(problem, request.standard, request.mode.width, request.mode.height,
-                             request.mode.refreshRate);
+    if (request.formatCode == FormatCode::None)
+        return recordRefusalText(problem, request.standard, request.mode.width, request.mode.height,
+                                 request.mode.refreshRate);
+    return kNotHeldText + problem + driverStandardsHint(request);
 }
 
 void TimingCommands::printTimingText(const TimingRequest &request, const Timing &timing, const std::string &problem)
@@ -144,7 +238,7 @@ void TimingCommands::printTimingText(const TimingRequest &request, const Timing 
         out << "  " << kRecordHoldsItText << "\n";
     else
         out << "  " << notHeldText(request, problem) << "\n";
-    if (CtlStandards::driverComputes(request.standard))
+    if (request.formatCode == FormatCode::None && CtlStandards::driverComputes(request.standard))
         out << "The driver computes its own timing for " << CtlStandards::name(request.standard)
             << "; this is what the standard gives.\n";
 }
@@ -159,7 +253,7 @@ void TimingCommands::printTimingJson(const ModeTimingRecord &record)
 
 int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
 {
-    if (!CtlStandards::driverComputes(request.standard)) {
+    if (request.formatCode != FormatCode::None || !CtlStandards::driverComputes(request.standard)) {
         Timing timing;
         if (const int status = compute(request, timing))
             return status;
@@ -185,7 +279,7 @@ int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &requ
     Timing values;
     std::string problem;
     if (!detailedValues(timing, values, problem)) {
-        err << requestText(request) << " " << problem << hintFor(request) << ".\nNothing was written.\n";
+        err << requestText(request) << " " << problem << recordHint(request) << ".\nNothing was written.\n";
         return ExitCommandFailed;
     }
     OverrideWrites writes;
@@ -197,8 +291,21 @@ int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &requ
 
 void TimingCommands::explainRefusal(const TimingRequest &request, const std::vector<Timing> &held)
 {
-    err << standardRefusalText(requestText(request), request.standard, request.mode.width, request.mode.height,
-                               request.mode.refreshRate, request.videoOptimized, held)
+    if (request.formatCode == FormatCode::None) {
+        err << standardRefusalText(requestText(request), request.standard, request.mode.width, request.mode.height,
+                                   request.mode.refreshRate, request.videoOptimized, held)
+            << "\n";
+        return;
+    }
+    const DisplayTiming::TimingResult result = requestedTiming(request);
+    if (!result.ok) {
+        err << requestText(request) << ": " << result.error << "\n";
+        return;
+    }
+    const Timing &timing = result.timing;
+    err << requestText(request) << " needs a pixel clock of " << DisplayTiming::formatClockMHz(timing.pixelClockHz)
+        << " and a line rate of " << lineRateText(DisplayTiming::lineRateKHz(timing))
+        << refusalHintText(RefusalHint(), std::string())
         << "\n";
 }
 
@@ -253,4 +360,49 @@ int TimingCommands::listModelines(TarnixDisplayModeManager &manager)
         }
     }
     return ExitSuccess;
+}
+
+int TimingCommands::standards(bool vics)
+{
+    if (vics) {
+        printVideoFormats(DisplayTiming::VideoFormatCodes::Vic);
+        printVideoFormats(DisplayTiming::VideoFormatCodes::HdmiVic);
+        return ExitSuccess;
+    }
+    out << "Timing standards, for --standard (" << CtlStandards::name(CtlStandards::kDefault)
+        << " when none is given):\n";
+    for (const DisplayTiming::StandardRow &row : DisplayTiming::standardRows()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "  %-8s %-8s ", row.name, row.label);
+        out << line
+            << (row.computedByDriver() ? "the driver computes it" : "computed here, added as a detailed override")
+            << (row.videoOptimized ? "; --video-optimized for the rate x 1000/1001" : "") << "\n";
+    }
+    out << "By code, computed here and added as detailed overrides: --vic N and --hdmi-vic N (CTA-861; --ntsc "
+           "for the video rate x 1000/1001 where the format has one), --dmt-id N (VESA DMT). "
+           "drellikctl standards --vics lists the VICs.\n";
+    return ExitSuccess;
+}
+
+void TimingCommands::printVideoFormats(DisplayTiming::VideoFormatCodes codes)
+{
+    std::size_t count = 0;
+    const DisplayTiming::VideoFormat *formats = DisplayTiming::videoFormats(codes, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const DisplayTiming::VideoFormat &format = formats[i];
+        const Timing timing = DisplayTiming::videoFormatTiming(format, false);
+        out << DisplayTiming::videoFormatCodesName(codes) << " " << format.code << ": " << format.width << "x"
+            << format.height << (format.interlaced ? "i" : "") << ", "
+            << DisplayTiming::formatRateHz(DisplayTiming::videoFormatRateHz(format, false));
+        if (format.hasVideoRate)
+            out << " (" << DisplayTiming::formatRateHz(DisplayTiming::videoFormatRateHz(format, true))
+                << " with --ntsc)";
+        out << ", " << format.aspectRatio << ", " << DisplayTiming::formatClockMHz(timing.pixelClockHz, 3) << ": ";
+        std::string problem;
+        ModeTimingRecord record;
+        if (recordOf(timing, record, problem))
+            out << "the record holds it\n";
+        else
+            out << "does not fit the driver's record: " << problem << "\n";
+    }
 }

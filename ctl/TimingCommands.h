@@ -17,6 +17,7 @@
 #include "StandardTimingText.h"
 #include "VrelInterface.h"
 #include "timing/Timing.h"
+#include "timing/VideoFormatTable.h"
 
 #include <iosfwd>
 #include <string>
@@ -24,12 +25,20 @@
 
 class TarnixDisplayModeManager;
 
-/* A mode and the standard asked to time it, as the command line read them. */
+/* A format asked for by its code, in place of a mode and a standard. */
+enum class FormatCode { None, Vic, HdmiVic, DmtId };
+
+/* A mode and the standard asked to time it, or a format's code, as the
+ * command line read them. */
 struct TimingRequest {
     ModeText mode;
     DisplayTiming::Standard standard = CtlStandards::kDefault;
     bool videoOptimized = false;
     bool interlaced = false;
+    FormatCode formatCode = FormatCode::None;
+    int32_t code = 0;
+    /* --ntsc: a VIC's or HDMI VIC's clock x 1000/1001. */
+    bool videoRate = false;
 };
 
 enum class TimingOutput { Text, Json, Modeline };
@@ -54,9 +63,13 @@ public:
      * of several. */
     int addModeline(CtlCommands &commands, const std::string &text, const std::string &name = std::string());
     int listModelines(TarnixDisplayModeManager &manager);
+    /* The standards' table; with vics, the VICs and HDMI VICs instead, each
+     * with its size, rates, clock and whether the record holds it. */
+    int standards(bool vics);
 
 private:
     int compute(const TimingRequest &request, DisplayTiming::Timing &timing);
+    void printVideoFormats(DisplayTiming::VideoFormatCodes codes);
     int addComputed(CtlCommands &commands, const TimingRequest &request, const DisplayTiming::Timing &timing);
     void explainRefusal(const TimingRequest &request, const std::vector<DisplayTiming::Timing> &held);
     /* problem: why the record cannot hold the timing; empty when it can. */

@@ -38,26 +38,90 @@ std::string standardSet()
 
 } // namespace
 
-void addModeArgument(CLI::App &command, ModeText &mode)
+CLI::Option *addModeArgument(CLI::App &command, ModeText &mode)
 {
-    addReadOption(command, "mode", "The mode, WxH@R", "TEXT:WxH@R",
-                  [&mode](const std::string &text, std::string &error) { return parseModeText(text, mode, error); })
+    return addReadOption(
+               command, "mode", "The mode, WxH@R", "TEXT:WxH@R",
+               [&mode](const std::string &text, std::string &error) { return parseModeText(text, mode, error); })
         ->required();
 }
 
-void addStandardOptions(CLI::App &command, TimingRequest &request)
+StandardOptions addStandardOptions(CLI::App &command, TimingRequest &request)
 {
     const std::string set = standardSet();
-    addReadOption(command, "--standard", "Timing standard", "TEXT:" + set,
-                  [&request, set](const std::string &text, std::string &error) {
-                      if (CtlStandards::fromName(text, request.standard))
-                          return true;
-                      error = text + " not in " + set;
-                      return false;
-                  })
-        ->default_str(CtlStandards::name(request.standard));
-    command.add_flag("--video-optimized", request.videoOptimized,
-                     "cvt-rb2 only: the clock for the rate x 1000/1001 (59.94 Hz for 60)");
+    StandardOptions options;
+    options.standard = addReadOption(command, "--standard", "Timing standard", "TEXT:" + set,
+                                     [&request, set](const std::string &text, std::string &error) {
+                                         if (CtlStandards::fromName(text, request.standard))
+                                             return true;
+                                         error = text + " not in " + set;
+                                         return false;
+                                     })
+                           ->default_str(CtlStandards::name(request.standard));
+    options.videoOptimized = command.add_flag("--video-optimized", request.videoOptimized,
+                                              "cvt-rb2 only: the clock for the rate x 1000/1001 (59.94 Hz for 60)");
+    return options;
+}
+
+namespace {
+
+/* A code as written: decimal, or hexadecimal after 0x (DMT IDs are
+ * written so: 0x52); false for anything else. */
+bool readCode(const std::string &text, int32_t &code, std::string &error)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    const char *allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+    if (digits.empty() || digits.size() > 4 || digits.find_first_not_of(allowed) != std::string::npos) {
+        error = "\"" + text + "\" is not a code (a number such as 16, or 0x52)";
+        return false;
+    }
+    code = int32_t(std::stol(digits, nullptr, hex ? 16 : 10));
+    return true;
+}
+
+} // namespace
+
+void addFormatCodeOptions(CLI::App &command, TimingRequest &request, CLI::Option *mode,
+                          const StandardOptions &standard)
+{
+    struct CodeOption {
+        const char *name;
+        FormatCode code;
+        const char *description;
+    };
+    static const CodeOption kOptions[] = {
+        {"--vic", FormatCode::Vic, "A CTA-861 video format by its VIC, in place of a mode and a standard"},
+        {"--hdmi-vic", FormatCode::HdmiVic, "An HDMI video format by its HDMI VIC, in place of a mode and a standard"},
+        {"--dmt-id", FormatCode::DmtId, "A VESA DMT mode by its ID (0x52), in place of a mode and a standard"},
+    };
+    std::vector<CLI::Option *> codes;
+    for (const CodeOption &option : kOptions) {
+        const FormatCode code = option.code;
+        CLI::Option *added = addReadOption(command, option.name, option.description, "CODE",
+                                           [&request, code](const std::string &text, std::string &error) {
+                                               request.formatCode = code;
+                                               return readCode(text, request.code, error);
+                                           });
+        added->excludes(standard.standard)->excludes(standard.videoOptimized);
+        for (CLI::Option *other : codes)
+            added->excludes(other);
+        codes.push_back(added);
+    }
+    CLI::Option *ntsc = command.add_flag("--ntsc", request.videoRate,
+                                         "With --vic or --hdmi-vic: the video rate, the clock x 1000/1001 (59.94 Hz "
+                                         "for 60)");
+    // A mode or a code, not both; --ntsc with a VIC or HDMI VIC only.
+    mode->required(false);
+    command.parse_complete_callback([mode, codes, ntsc]() {
+        const bool byCode = codes[0]->count() + codes[1]->count() + codes[2]->count() > 0;
+        if (byCode && mode->count() > 0)
+            throw CLI::ValidationError("mode", "a mode or --vic, --hdmi-vic or --dmt-id, not both");
+        if (!byCode && mode->count() == 0)
+            throw CLI::RequiredError("mode");
+        if (ntsc->count() > 0 && codes[0]->count() + codes[1]->count() == 0)
+            throw CLI::ValidationError("--ntsc", "only with --vic or --hdmi-vic");
+    });
 }
 
 void addWaitOption(CLI::App &command, int &seconds)

@@ -18,11 +18,21 @@
 #include <string>
 
 /* The required positional WxH@R. */
-void addModeArgument(CLI::App &command, ModeText &mode);
+CLI::Option *addModeArgument(CLI::App &command, ModeText &mode);
+
+struct StandardOptions {
+    CLI::Option *standard = nullptr;
+    CLI::Option *videoOptimized = nullptr;
+};
 
 /* --standard by the timing library's names, in any case, and
  * --video-optimized. */
-void addStandardOptions(CLI::App &command, TimingRequest &request);
+StandardOptions addStandardOptions(CLI::App &command, TimingRequest &request);
+
+/* --vic, --hdmi-vic and --dmt-id, each in place of the mode and the
+ * standard (the mode is then no longer required), and --ntsc. */
+void addFormatCodeOptions(CLI::App &command, TimingRequest &request, CLI::Option *mode,
+                          const StandardOptions &standard);
 
 void addWaitOption(CLI::App &command, int &seconds);
 void addDisplayOption(CLI::App &command, std::string &name);

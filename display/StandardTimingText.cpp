@@ -53,7 +53,7 @@ std::string smallerStandardHint(DisplayTiming::Standard refused, int32_t width, 
 std::string recordRefusalText(const std::string &problem, DisplayTiming::Standard standard, int32_t width,
                               int32_t height, double refreshRate)
 {
-    return "Does not fit the driver's record: " + problem + smallerStandardHint(standard, width, height, refreshRate);
+    return kNotHeldText + problem + smallerStandardHint(standard, width, height, refreshRate);
 }
 
 std::string standardRefusalText(const std::string &request, DisplayTiming::Standard standard, int32_t width,

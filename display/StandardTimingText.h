@@ -33,8 +33,10 @@ std::string standardRequestText(const std::string &mode, DisplayTiming::Standard
  * when none does. */
 std::string smallerStandardHint(DisplayTiming::Standard refused, int32_t width, int32_t height, double refreshRate);
 
-/* "Does not fit the driver's record: " with the problem detailedValues
- * gave, and the hint. */
+/* What starts the text of a timing the record cannot hold. */
+constexpr const char kNotHeldText[] = "Does not fit the driver's record: ";
+
+/* kNotHeldText with the problem detailedValues gave, and the hint. */
 std::string recordRefusalText(const std::string &problem, DisplayTiming::Standard standard, int32_t width,
                               int32_t height, double refreshRate);
 

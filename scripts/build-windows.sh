@@ -9,7 +9,7 @@
 #
 #   scripts/build-windows.sh [BUILD_DIR] [CMAKE_OPTION...]
 #
-# BUILD_DIR defaults to build-windows-release. Qt and libxcvt are
+# BUILD_DIR defaults to build-windows-release. Qt is
 # cross-built from Debian's sources the first time (about 25 minutes) and
 # kept in /var/cache/drellik. scripts/test-windows.sh builds the same way,
 # with the tests, and runs them under Wine. The build is the

@@ -32,7 +32,7 @@ qt6_packages() {
         # Wine's Tahoma, the face the forms were laid out in
         fonts-wine
         # display platform and simulated driver
-        libelf-dev nlohmann-json3-dev libxcvt-dev
+        libelf-dev nlohmann-json3-dev
         # drellikctl's command line (header-only, also for the Windows build)
         libcli11-dev
         # tests

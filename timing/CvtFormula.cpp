@@ -1,63 +1,77 @@
 /* SPDX-License-Identifier: MIT */
+/*
+ * CVT with normal blanking, progressive. The vertical blanking is the
+ * fewest whole lines that give sync and back porch 550 microseconds; the
+ * horizontal blanking follows the duty-cycle line C' - M' x line period
+ * (at least 20 %), in whole pairs of character cells; the clock is the
+ * one for these totals, rounded down to 0.25 MHz.
+ */
 #include "Formulas.h"
 
-#ifndef DRELLIK_TIMING_NO_CVT
-#include <libxcvt/libxcvt.h>
-#endif
-
-#include <cstdlib>
+#include <algorithm>
+#include <cmath>
 
 namespace DisplayTiming {
 
 namespace {
 
-#ifndef DRELLIK_TIMING_NO_CVT
-constexpr int32_t kCellGranularity = 8;
-constexpr int32_t kHSyncPercent = 8;
+constexpr int kCellGranularity = 8;
+constexpr double kMinVSyncAndBackPorchMicroseconds = 550.0;
+constexpr int kVFrontPorch = 3;
+constexpr int kMinVBackPorch = 6;
+/* The duty-cycle line's C' and M' (percent, and percent per microsecond
+ * x 1000), from the default C = 40, M = 600, K = 128, J = 20. */
+constexpr double kDutyCycleOffset = 30.0;
+constexpr double kDutyCycleGradient = 300.0;
+constexpr double kMinDutyCyclePercent = 20.0;
+constexpr int kHSyncPercent = 8;
+constexpr double kClockStepMHz = 0.25;
 
-/* libxcvt hands out a malloc'ed block; free it on every path. */
-struct CvtModeInfo {
-    libxcvt_mode_info *info = nullptr;
-    ~CvtModeInfo() { std::free(info); }
-};
-#endif
+/* The horizontal blanking for the width in whole cells at the estimated
+ * line period. */
+int horizontalBlanking(int cellWidth, double hPeriodMicroseconds)
+{
+    const double dutyCycle = std::max(kMinDutyCyclePercent,
+                                      kDutyCycleOffset - kDutyCycleGradient * hPeriodMicroseconds / 1000.0);
+    const int pairOfCells = 2 * kCellGranularity;
+    return int(std::floor(cellWidth * dutyCycle / (100.0 - dutyCycle) / pairOfCells)) * pairOfCells;
+}
 
 } // namespace
 
 TimingResult cvtFormula(int width, int height, double refreshRate)
 {
-#ifdef DRELLIK_TIMING_NO_CVT
-    /* Built where libxcvt does not exist (a Windows cross build without
-     * it): CVT is refused rather than computed differently. */
-    (void)width;
-    (void)height;
-    (void)refreshRate;
-    return timingError("this build computes no CVT timings (built without libxcvt)");
-#else
-    CvtModeInfo mode;
-    mode.info = libxcvt_gen_mode_info(width, height, float(refreshRate), false, false);
-    if (!mode.info || mode.info->dot_clock == 0)
-        return timingError("the CVT formula gives no timing for this mode");
-    /* libxcvt works out the 8 % sync width in floating point and can
-     * lose a whole character cell to rounding (800 pixels give 56, not
-     * 64). The width is taken again in whole numbers; the sync keeps
-     * ending where the back porch, half the blanking, begins. */
-    const int32_t hTotal = int32_t(mode.info->htotal);
-    const int32_t hSyncWidth = hTotal * kHSyncPercent / 100 / kCellGranularity * kCellGranularity;
+    const double hPeriodEstimate = (1000000.0 / refreshRate - kMinVSyncAndBackPorchMicroseconds)
+        / (height + kVFrontPorch);
+    if (hPeriodEstimate <= 0.0)
+        return timingError("the refresh rate is too high for CVT at this height");
+    const int vSync = cvtAspectSyncLines(width, height);
+    const int vSyncAndBackPorch = std::max(
+        int(std::floor(kMinVSyncAndBackPorchMicroseconds / hPeriodEstimate)) + 1, vSync + kMinVBackPorch);
+
+    /* The blanking and the clock are those of the width in whole cells; a
+     * width between cells keeps them and shows its extra pixels in the
+     * back porch's place, as edid-decode gives it (1366 has 1360's). */
+    const int cellWidth = width / kCellGranularity * kCellGranularity;
+    const int hBlank = horizontalBlanking(cellWidth, hPeriodEstimate);
+    const int cellTotal = cellWidth + hBlank;
+    const double clockMHz = std::floor(cellTotal / hPeriodEstimate / kClockStepMHz) * kClockStepMHz;
+    const int hSync = cellTotal * kHSyncPercent / 100 / kCellGranularity * kCellGranularity;
+    const int hBackPorch = hBlank / 2;
+
     Timing timing;
-    timing.hDisplay = int32_t(mode.info->hdisplay);
-    timing.hSyncStart = int32_t(mode.info->hsync_end) - hSyncWidth;
-    timing.hSyncWidth = hSyncWidth;
-    timing.hTotal = hTotal;
-    timing.vDisplay = int32_t(mode.info->vdisplay);
-    timing.vSyncStart = int32_t(mode.info->vsync_start);
-    timing.vSyncWidth = int32_t(mode.info->vsync_end) - int32_t(mode.info->vsync_start);
-    timing.vTotal = int32_t(mode.info->vtotal);
+    timing.hDisplay = width;
+    timing.hSyncStart = width + hBlank - hBackPorch - hSync;
+    timing.hSyncWidth = hSync;
+    timing.hTotal = width + hBlank;
+    timing.vDisplay = height;
+    timing.vSyncStart = height + kVFrontPorch;
+    timing.vSyncWidth = vSync;
+    timing.vTotal = height + kVFrontPorch + vSyncAndBackPorch;
     timing.hSyncPolarity = SyncPolarity::Negative;
     timing.vSyncPolarity = SyncPolarity::Positive;
-    timing.pixelClockHz = uint64_t(mode.info->dot_clock) * 1000;
+    timing.pixelClockHz = uint64_t(std::llround(clockMHz * 1000.0)) * 1000;
     return checkedTiming(timing);
-#endif
 }
 
 } // namespace DisplayTiming

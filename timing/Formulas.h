@@ -11,17 +11,19 @@
 
 namespace DisplayTiming {
 
-/* CVT with normal blanking, as X.org's libxcvt computes it. Progressive
- * only: libxcvt's interlaced timings count a frame one line short of the
- * standard's and do not double the vertical porches. */
+/* CVT with normal blanking, progressive. */
 TimingResult cvtFormula(int width, int height, double refreshRate);
 
-enum class ReducedBlanking { Version1, Version2 };
+enum class ReducedBlanking { Version1, Version2, Version3 };
 
-/* CVT 1.2 reduced blanking, v1 or v2; video-optimized is v2's clock for
- * rate x 1000/1001. */
+/* CVT reduced blanking, v1, v2 or v3 (v3 with its default 80-pixel
+ * horizontal blanking and 460-microsecond vertical blanking);
+ * video-optimized is v2's clock for rate x 1000/1001. */
 TimingResult reducedBlankingFormula(ReducedBlanking version, int width, int height, double refreshRate,
                                     bool videoOptimized);
+
+/* CTA-861's Optimized Video Timing, for a whole rate. */
+TimingResult ovtFormula(int width, int height, double refreshRate);
 
 /* GTF with the VESA default parameters. */
 TimingResult gtfFormula(int width, int height, double refreshRate);
@@ -33,8 +35,7 @@ TimingResult dmtListedTiming(int width, int height, double refreshRate);
  * 4 lines for 4:3, 5 for 16:9, 6 for 16:10, 7 for 5:4 and 15:9, 10 for
  * any other. A width matches a ratio when the height times the ratio,
  * rounded down, gives it, so 1280x768 is 15:9 as in VESA's own DMT
- * entries (libxcvt, for normal blanking, asks for a height divisible by
- * the ratio's divisor and gives it 10). */
+ * entries. */
 int cvtAspectSyncLines(int width, int height);
 
 TimingResult timingError(const std::string &message);

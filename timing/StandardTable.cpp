@@ -26,9 +26,19 @@ TimingResult cvtRb2(int width, int height, double refreshRate, const TimingOptio
     return reducedBlankingFormula(ReducedBlanking::Version2, width, height, refreshRate, options.videoOptimized);
 }
 
+TimingResult cvtRb3(int width, int height, double refreshRate, const TimingOptions &)
+{
+    return reducedBlankingFormula(ReducedBlanking::Version3, width, height, refreshRate, false);
+}
+
 TimingResult gtf(int width, int height, double refreshRate, const TimingOptions &)
 {
     return gtfFormula(width, height, refreshRate);
+}
+
+TimingResult ovt(int width, int height, double refreshRate, const TimingOptions &)
+{
+    return ovtFormula(width, height, refreshRate);
 }
 
 TimingResult dmt(int width, int height, double refreshRate, const TimingOptions &)
@@ -47,8 +57,10 @@ constexpr StandardRow kRows[] = {
     {Standard::Cvt,                 "cvt",     {}, "CVT",     StandardCvt, cvt,    kSizeAndRate, false, false},
     {Standard::CvtReducedBlanking,  "cvt-rb",  {}, "CVT-RB",  0,           cvtRb1, kSizeAndRate, false, true},
     {Standard::CvtReducedBlanking2, "cvt-rb2", {}, "CVT-RB2", 0,           cvtRb2, kSizeAndRate, true,  true},
+    {Standard::CvtReducedBlanking3, "cvt-rb3", {}, "CVT-RB3", 0,           cvtRb3, kSizeAndRate, false, true},
     {Standard::Gtf,                 "gtf",     {}, "GTF",     StandardGtf, gtf,    kSizeAndRate, false, false},
     {Standard::Dmt,                 "dmt",     {}, "DMT",     StandardDmt, dmt,    kListedMode,  false, false},
+    {Standard::Ovt,                 "ovt",     {}, "OVT",     0,           ovt,    kSizeAndRate, false, false},
 };
 // clang-format on
 

@@ -19,7 +19,7 @@
 
 namespace DisplayTiming {
 
-enum class Standard { Cvt, CvtReducedBlanking, CvtReducedBlanking2, Gtf, Dmt };
+enum class Standard { Cvt, CvtReducedBlanking, CvtReducedBlanking2, CvtReducedBlanking3, Gtf, Dmt, Ovt };
 
 /* What a standard needs from a request to give a timing. */
 enum class StandardNeeds {

@@ -55,6 +55,19 @@ TimingResult dmtListedTiming(int width, int height, double refreshRate)
     return result;
 }
 
+TimingResult dmtTimingById(int32_t id)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "0x%02x", unsigned(id));
+    const DmtMode *dmt = findDmtModeById(id);
+    if (!dmt)
+        return timingError(std::string("DMT defines no progressive mode with ID ") + name);
+    TimingResult result;
+    result.ok = true;
+    result.timing = dmtTiming(*dmt);
+    return result;
+}
+
 TimingResult computeTiming(Standard standard, int width, int height, double refreshRate, const TimingOptions &options)
 {
     const StandardRow &row = standardRow(standard);

@@ -42,6 +42,11 @@ constexpr double kMaxFormulaRefreshRate = kDriverMaxRefreshRate;
 TimingResult computeTiming(Standard standard, int width, int height, double refreshRate,
                            const TimingOptions &options = TimingOptions());
 
+/* The DMT mode of an ID (as edid-decode and VESA number them, 0x52 for
+ * 1920x1080 at 60 Hz), or why there is none; the one interlaced mode is
+ * not kept, since overrides made by a DMT ID are progressive. */
+TimingResult dmtTimingById(int32_t id);
+
 /* For a mode refused with one standard: the reduced-blanking standard
  * with the lowest clock below that standard's, as long as the driver's
  * record holds it. found is false when there is none, also when

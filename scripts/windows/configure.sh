@@ -5,17 +5,15 @@
 #   configure.sh PRESET [CMAKE_OPTION...]
 #
 # PRESET is one of CMakePresets.json's Windows presets. Cross-builds (or
-# takes from the cache) libxcvt for Windows, and Qt for the presets that
-# build the user interface (all but windows-core), then configures. Host
+# takes from the cache) Qt for the presets that build the user interface
+# (all but windows-core), then configures. Host
 # tools (moc, uic, rcc) are Debian's own, of the same version.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 preset=$1
 shift
-# The presets take both from here.
-DRELLIK_LIBXCVT_WINDOWS=$(scripts/build-libxcvt-windows.sh | tail -n 1)
-export DRELLIK_LIBXCVT_WINDOWS
+# The presets take it from here.
 if [ "$preset" != windows-core ]; then
     DRELLIK_QT_WINDOWS=$(scripts/build-qt-windows.sh | tail -n 1)
     export DRELLIK_QT_WINDOWS

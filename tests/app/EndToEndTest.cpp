@@ -380,8 +380,10 @@ struct Keyboard {
         ++presses;
         return true;
     }
-    /* The mode's own characters, which every way of entering it takes. */
+    /* The mode's own characters, which every way of entering it takes;
+     * a Tab between its numbers is its "x" or "@". */
     void type(const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    void separate() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
 };
 
 /* How many rows up the calculator's list of standards, the table's rows
@@ -416,9 +418,10 @@ QJsonArray overrideRecords(const QString &stateFile)
 }
 
 /* 3840x2160@60 by CVT-RB2 from Add, by keyboard: the mode on Basic Timing,
- * the calculator by its mnemonic, the arrow key to CVT-RB2 from Basic
- * Timing's GTF, Enter to use the timing and Enter for OK: six keys
- * besides the mode's own digits. The driver holds
+ * the calculator by its mnemonic, the arrow keys to CVT-RB2 from Basic
+ * Timing's GTF, Enter to use the timing and Enter for OK: at most six
+ * keys besides the mode's own text (its digits, and a Tab for each "x"
+ * and "@"). The driver holds
  * the record drellikctl writes for the same mode and standard, member for
  * member. */
 void EndToEndTest::calculatorWritesWhatDrellikctlAdds()
@@ -443,9 +446,9 @@ void EndToEndTest::calculatorWritesWhatDrellikctlAdds()
     QVERIFY(QTest::qWaitForWindowActive(input));
     Keyboard keys;
     keys.type(QStringLiteral("3840"));
-    QVERIFY(keys.press(Qt::Key_Tab));
+    keys.separate();
     keys.type(QStringLiteral("2160"));
-    QVERIFY(keys.press(Qt::Key_Tab));
+    keys.separate();
     keys.type(QStringLiteral("60"));
     QVERIFY(keys.press(Qt::Key_C, Qt::AltModifier));
     for (int step = 0; step < calculatorStepsBetween(DisplayTiming::Standard::Gtf,

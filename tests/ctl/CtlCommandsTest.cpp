@@ -1045,7 +1045,6 @@ TEST_P(CtlRefusal, NamesTheNumbersAndAStandardOnlyWhereItLeadsSomewhere)
     EXPECT_EQ(err.str(), c.err);
 }
 
-// GTF, not CVT: a Windows build without libxcvt has no CVT timings.
 INSTANTIATE_TEST_SUITE_P(
     Hints, CtlRefusal,
     testing::Values(
@@ -1209,7 +1208,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "  Refresh rate: 59.9995 Hz, line rate: 133.319 kHz (from the record's clock)\n"
                    "  Fits the driver's record: the record holds it; the monitor may still refuse it.\n",
                    ""},
-        // GTF, not CVT: a Windows build without libxcvt has no CVT timings.
         TimingText{"BeyondTheRecord", request(3840, 2160, 60, Standard::Gtf), ExitCommandFailed,
                    "3840x2160@60 by gtf\n"
                    "  Horizontal: 3840 displayed, sync start 4152, sync width 424 pixels, total 5312, sync polarity "
@@ -1223,9 +1221,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "The driver computes its own timing for gtf; this is what the standard gives.\n",
                    ""},
         TimingText{"Interlaced", interlaced(request(1920, 1080, 60, Standard::CvtReducedBlanking)), ExitUsage, "",
-                   "--interlaced: interlaced timings are not computed: the CVT library at hand gives an interlaced "
-                   "frame a line short of the standard's, and no other standard's interlaced timing is "
-                   "implemented; an interlaced mode is added with add-detailed --interlaced or add-modeline\n"},
+                   "--interlaced: the standards' interlaced timings are not computed; an interlaced mode is added "
+                   "with add-detailed --interlaced, add-modeline, or --vic for an interlaced CTA-861 format\n"},
         TimingText{"NotInDmt", request(1920, 1080, 61, Standard::Dmt), ExitUsage, "",
                    "1920x1080@61 by dmt: DMT defines no 1920x1080 at 61 Hz\n"}),
     [](const testing::TestParamInfo<TimingText> &info) { return std::string(info.param.name); });
@@ -1286,6 +1283,7 @@ const std::vector<VerbRun> kVerbRuns{
     {"NoVerb", {}, false, ExitSuccess},
     {"List", {"list"}, false, ExitSuccess},
     {"Timing", {"timing", "1920x1080@60"}, false, ExitSuccess},
+    {"Standards", {"standards", "--vics"}, false, ExitSuccess},
     {"Add", {"add", "1600x900@60", "--standard", "cvt"}, true, ExitSuccess},
     {"AddDetailed",
      {"add-detailed", "--pixel-clock", "25180", "--h-total", "800", "--h-display", "640", "--h-sync-start", "656",

@@ -14,6 +14,7 @@
 #include "TimingCommands.h"
 #include "timing/Modeline.h"
 #include "timing/TimingStandard.h"
+#include "timing/VideoFormatTable.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -907,8 +908,9 @@ TEST_P(CtlModernModes, AreAddedWithAStandardDrellikctlOffers)
     const CtlResult added = ctl({"add", mode.mode, "--standard", mode.standard});
     EXPECT_EQ(added.exitCode, 0) << added.err;
     EXPECT_EQ(added.out, "DISPLAY1: written\n");
-    // The reduced-blanking standards are the program's, written as detailed timings.
-    const std::string listedAs = std::string(mode.standard).rfind("cvt-rb", 0) == 0 ? "detailed" : mode.standard;
+    // The standards the program computes are written as detailed timings.
+    const std::string listedAs = DisplayTiming::findStandard(mode.standard)->computedByDriver() ? mode.standard
+                                                                                                : "detailed";
     EXPECT_EQ(overridesOfMode(mode.width, mode.height, mode.refreshRate, listedAs), 1);
 }
 
@@ -921,7 +923,9 @@ INSTANTIATE_TEST_SUITE_P(OnA4KMonitor, CtlModernModes,
                                          ModernMode{"3440x1440@100", "cvt-rb", 3440, 1440, 100},
                                          ModernMode{"3840x1600@60", "cvt", 3840, 1600, 60},
                                          ModernMode{"3840x2400@60", "cvt-rb2", 3840, 2400, 60},
-                                         ModernMode{"1920x1080@120", "cvt", 1920, 1080, 120}),
+                                         ModernMode{"1920x1080@120", "cvt", 1920, 1080, 120},
+                                         ModernMode{"3840x2160@60", "cvt-rb3", 3840, 2160, 60},
+                                         ModernMode{"2560x1440@120", "ovt", 2560, 1440, 120}),
                          [](const testing::TestParamInfo<ModernMode> &info) {
                              std::string name = info.param.mode + std::string("_") + info.param.standard;
                              for (char &c : name)
@@ -1021,6 +1025,82 @@ TEST_F(CtlOn4KMonitor, RefusedAddNamesTheNumbersAndTheStandardThatFits)
     EXPECT_EQ(overridesOf()["DISPLAY1"].size(), 1u);
 
     EXPECT_EQ(ctl({"add", "3840x2160@60", "--standard", "cvt-rb2"}).exitCode, 0);
+}
+
+/* A format by its code: timed from the library's tables, added as the
+ * detailed timing `timing` shows, refused with the record's limit or with
+ * what the code lacks. */
+TEST_F(CtlOn4KMonitor, FormatCodesAreTimedFromTheTablesAndAddedAsShown)
+{
+    const CtlResult shown = ctl({"timing", "--vic", "97", "--json"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    const DisplayTiming::Timing vic97 = DisplayTiming::asRecorded(
+        DisplayTiming::videoFormatTiming(*DisplayTiming::findVideoFormat(DisplayTiming::VideoFormatCodes::Vic, 97),
+                                         false));
+    const nlohmann::json timing = nlohmann::json::parse(shown.out).at("timing");
+    EXPECT_EQ(timing.at("hTotal"), vic97.hTotal);
+    EXPECT_EQ(timing.at("vTotal"), vic97.vTotal);
+    EXPECT_EQ(timing.at("pixelClockKHz"), 594000);
+    const CtlResult added = ctl({"add", "--vic", "97"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(overridesOf()["DISPLAY1"].at(0).at("timing"), timing);
+
+    const CtlResult tooFast = ctl({"add", "--vic", "118"});
+    EXPECT_EQ(tooFast.exitCode, 1);
+    EXPECT_EQ(tooFast.err, "VIC 118 needs 1188.00 MHz; the driver's record holds at most 655.35 MHz; the driver's "
+                           "own standards can make 3840x2160@120: --standard cvt or gtf.\nNothing was written.\n");
+    // Only within the sizes the driver's own standards take, and not at a
+    // rate they do not name (59.94 Hz).
+    const CtlResult large = ctl({"timing", "--vic", "194"});
+    EXPECT_EQ(large.exitCode, 1);
+    EXPECT_NE(large.out.find("holds at most 655.35 MHz"), std::string::npos) << large.out;
+    EXPECT_NE(large.out.find("own standards can make 7680x4320@24"), std::string::npos) << large.out;
+    const CtlResult videoRate = ctl({"timing", "--vic", "118", "--ntsc"});
+    EXPECT_EQ(videoRate.exitCode, 1);
+    EXPECT_EQ(videoRate.out.find("own standards"), std::string::npos) << videoRate.out;
+    EXPECT_EQ(overridesOf()["DISPLAY1"].size(), 1u);
+
+    const CtlResult noVideoRate = ctl({"timing", "--vic", "31", "--ntsc"});
+    EXPECT_EQ(noVideoRate.exitCode, 2);
+    EXPECT_EQ(noVideoRate.err, "VIC 31 at the video rate (x 1000/1001): VIC 31 has no video rate (x 1000/1001)\n");
+    const CtlResult both = ctl({"timing", "1920x1080@60", "--vic", "16"});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.err.find("a mode or --vic, --hdmi-vic or --dmt-id, not both"), std::string::npos) << both.err;
+
+    const CtlResult dmt = ctl({"timing", "--dmt-id", "0x52", "--modeline"});
+    EXPECT_EQ(dmt.exitCode, 0) << dmt.err;
+    EXPECT_EQ(dmt.out, "Modeline \"DMTID0x52\" 148.50  1920 2008 2052 2200  1080 1084 1089 1125 +HSync +VSync\n");
+    const CtlResult ntsc = ctl({"timing", "--hdmi-vic", "3", "--ntsc", "--modeline"});
+    EXPECT_EQ(ntsc.exitCode, 0) << ntsc.err;
+    EXPECT_EQ(ntsc.out,
+              "Modeline \"HDMIVIC3_ntsc\" 296.703297  3840 5116 5204 5500  2160 2168 2178 2250 +HSync +VSync\n");
+}
+
+/* standards lists the table's standards, and --vics every code with
+ * whether the record holds it. */
+TEST_F(CtlOn4KMonitor, StandardsListTheTableAndTheCodes)
+{
+    const CtlResult standards = ctl({"standards"});
+    ASSERT_EQ(standards.exitCode, 0) << standards.err;
+    for (const std::string &name : DisplayTiming::standardNames())
+        EXPECT_NE(standards.out.find("\n  " + name + " "), std::string::npos) << name;
+
+    const CtlResult vics = ctl({"standards", "--vics"});
+    ASSERT_EQ(vics.exitCode, 0) << vics.err;
+    EXPECT_NE(vics.out.find("\nVIC 16: 1920x1080, 60 Hz (59.9401 Hz with --ntsc), 16:9, 148.500 MHz: the record "
+                            "holds it\n"),
+              std::string::npos);
+    EXPECT_NE(vics.out.find("\nVIC 118: 3840x2160, 120 Hz (119.8801 Hz with --ntsc), 16:9, 1188.000 MHz: does not "
+                            "fit the driver's record: needs 1188.00 MHz; the driver's record holds at most 655.35 "
+                            "MHz\n"),
+              std::string::npos);
+    std::size_t vicCount = 0, hdmiCount = 0;
+    DisplayTiming::videoFormats(DisplayTiming::VideoFormatCodes::Vic, vicCount);
+    DisplayTiming::videoFormats(DisplayTiming::VideoFormatCodes::HdmiVic, hdmiCount);
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = vics.out.find('\n', at)) != std::string::npos; ++at)
+        ++lines;
+    EXPECT_EQ(lines, vicCount + hdmiCount);
 }
 
 /* timing --json gives the library's timing as the record holds it, in

@@ -7,7 +7,8 @@
 #   make-edid-references.sh EDID_DECODE DIRECTORY ARGUMENTS...
 #
 # Each ARGUMENTS string (such as "--cvt w=1920,h=1200,fps=60"), then
-# --list-dmts and --dmt for every id that lists, has edid-decode's output
+# --list-dmts and --dmt for every id that lists, --list-vics and --vic
+# (and -N --vic) for every VIC that lists, and the same for HDMI VICs, has edid-decode's output
 # written to DIRECTORY under the string with every character but a letter
 # or a digit made '_', plus .txt: the name the test looks for. DIRECTORY
 # is made afresh, so a reference left from an earlier run never stands in.
@@ -29,10 +30,18 @@ reference() {
 
 rm -rf "$directory" "$directory.new"
 mkdir -p "$directory.new"
-for arguments in "$@" --list-dmts; do
+for arguments in "$@" --list-dmts --list-vics --list-hdmi-vics; do
     reference "$arguments"
 done
 for id in $(sed -n 's/^DMT \(0x[0-9a-fA-F]*\):.*/\1/p' "$(file_of --list-dmts)"); do
     reference "--dmt $id"
+done
+for vic in $(sed -n 's/^VIC *\([0-9]*\):.*/\1/p' "$(file_of --list-vics)"); do
+    reference "--vic $vic"
+    reference "-N --vic $vic"
+done
+for vic in $(sed -n 's/^HDMI VIC *\([0-9]*\):.*/\1/p' "$(file_of --list-hdmi-vics)"); do
+    reference "--hdmi-vic $vic"
+    reference "-N --hdmi-vic $vic"
 done
 mv "$directory.new" "$directory"

@@ -64,8 +64,8 @@ void expectSameTiming(const Timing &actual, const Timing &expected)
     EXPECT_EQ(actual.interlaced, expected.interlaced);
 }
 
-/* CVT's 1920x1080 at 60 Hz as cvt and edid-decode give it; written out,
- * so that a build without libxcvt checks modelines all the same. */
+/* CVT's 1920x1080 at 60 Hz as cvt and edid-decode give it, written out
+ * as the modelines' own reference. */
 Timing cvt1080p60()
 {
     return timing(173000000, {1920, 2048, 2248, 2576}, {1080, 1083, 1088, 1120}, SyncPolarity::Negative,

@@ -129,8 +129,8 @@ TEST(DetailedRecord, KeepsWhatItsFieldsHoldAndGivesItBack)
 
 TEST(RecordFit, NamesTheNumbersOfWhatDoesNotFit)
 {
-    /* CVT's 3840x2160 at 60 Hz, written out so that a build without
-     * libxcvt checks it too (StandardReferenceTest checks the formula). */
+    /* CVT's 3840x2160 at 60 Hz, written out so that the limit is checked
+     * apart from the formula (StandardReferenceTest checks the formula). */
     Timing cvt4k = computed(Standard::Dmt, 1920, 1080, 60);
     cvt4k.hDisplay = 3840;
     cvt4k.hSyncStart = 4152;

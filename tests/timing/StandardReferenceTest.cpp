@@ -1,12 +1,13 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * The timing library's standards against an outside reference: edid-decode
- * computes CVT, CVT reduced blanking v1 and v2, and GTF independently, and
+ * computes CVT, CVT reduced blanking v1 to v3, GTF and OVT independently, and
  * lists the DMT modes, whose reduced-blanking entries come from the
  * reduced-blanking formula. The simulated driver's timings are these (CVT,
  * GTF and the DMT table), so this suite checks them too.
  */
 #include "EdidDecode.h"
+#include "SameTiming.h"
 
 #include "timing/DmtTable.h"
 #include "timing/Timing.h"
@@ -26,36 +27,6 @@
 using DisplayTiming::Standard;
 
 namespace {
-
-/* Every member: totals, sync starts and widths, polarities, the clock to
- * the Hz edid-decode prints. A timing here, as in the driver's record,
- * counts the borders (DMT's 640x480 modes have them) into its blanking. */
-void expectSameTiming(const DisplayTiming::Timing &ours, const ReferenceTiming &reference)
-{
-    using DisplayTiming::SyncPolarity;
-    ASSERT_TRUE(reference.found) << "edid-decode printed no timing";
-    const auto value = [&](const char *key) {
-        const auto it = reference.values.find(key);
-        return it == reference.values.end() ? 0 : it->second;
-    };
-    const auto polarity = [&](const char *key) {
-        return value(key) == 1 ? SyncPolarity::Positive : SyncPolarity::Negative;
-    };
-    const int hBorder = value("Hborder");
-    const int vBorder = value("Vborder");
-    EXPECT_EQ(ours.hDisplay, reference.width);
-    EXPECT_EQ(ours.hSyncStart, reference.width + hBorder + value("Hfront"));
-    EXPECT_EQ(ours.hSyncWidth, value("Hsync"));
-    EXPECT_EQ(ours.hTotal, reference.width + 2 * hBorder + value("Hfront") + value("Hsync") + value("Hback"));
-    EXPECT_EQ(ours.vDisplay, reference.height);
-    EXPECT_EQ(ours.vSyncStart, reference.height + vBorder + value("Vfront"));
-    EXPECT_EQ(ours.vSyncWidth, value("Vsync"));
-    EXPECT_EQ(ours.vTotal, reference.height + 2 * vBorder + value("Vfront") + value("Vsync") + value("Vback"));
-    EXPECT_EQ(ours.hSyncPolarity, polarity("Hpol"));
-    EXPECT_EQ(ours.vSyncPolarity, polarity("Vpol"));
-    EXPECT_EQ(ours.pixelClockHz, reference.clockHz);
-    EXPECT_EQ(ours.interlaced, reference.interlaced);
-}
 
 struct Row {
     const char *family;
@@ -84,7 +55,9 @@ constexpr Family kFamilies[] = {
     {"CVT_RB", Standard::CvtReducedBlanking, false, "--cvt", ",rb=1"},
     {"CVT_RB2", Standard::CvtReducedBlanking2, false, "--cvt", ",rb=2"},
     {"CVT_RB2_VIDEO", Standard::CvtReducedBlanking2, true, "--cvt", ",rb=2,alt"},
+    {"CVT_RB3", Standard::CvtReducedBlanking3, false, "--cvt", ",rb=3"},
     {"GTF", Standard::Gtf, false, "--gtf", ""},
+    {"OVT", Standard::Ovt, false, "--ovt", ""},
 };
 
 const Family &family(const std::string &name)
@@ -156,10 +129,6 @@ class StandardReference : public EdidDecodeTest, public testing::WithParamInterf
 TEST_P(StandardReference, AgreesWithEdidDecode)
 {
     const Row row = GetParam();
-#ifdef DRELLIK_TIMING_NO_CVT
-    if (row.standard == Standard::Cvt)
-        GTEST_SKIP() << "built without libxcvt";
-#endif
     DisplayTiming::TimingOptions options;
     options.videoOptimized = row.videoOptimized;
     const DisplayTiming::TimingResult ours = DisplayTiming::computeTiming(row.standard, row.width, row.height,
@@ -296,6 +265,9 @@ TEST_F(DmtReference, EveryEntryAgreesWithEdidDecode)
     }
 }
 
+/* Every listed ID, also as drellikctl's --dmt-id asks for it: a progressive
+ * one gives edid-decode's timing, the interlaced one is refused as an ID
+ * DMT lacks is. */
 TEST_F(DmtReference, TableHoldsEveryProgressiveDmt)
 {
     std::istringstream lines(runEdidDecode("--list-dmts"));
@@ -307,14 +279,21 @@ TEST_F(DmtReference, TableHoldsEveryProgressiveDmt)
         char suffix = 0;
         if (std::sscanf(line.c_str(), "DMT 0x%x: %dx%d%c", &id, &width, &height, &suffix) < 3)
             continue;
-        if (suffix == 'i')
-            continue;
-        ++listed;
         SCOPED_TRACE(line);
+        const DisplayTiming::TimingResult byId = DisplayTiming::dmtTimingById(int(id));
+        if (suffix == 'i') {
+            EXPECT_FALSE(byId.ok);
+            EXPECT_EQ(byId.error, "DMT defines no progressive mode with ID " + dmtArguments(id).substr(6));
+            continue;
+        }
+        ++listed;
         const DisplayTiming::DmtMode *mode = DisplayTiming::findDmtModeById(int(id));
         ASSERT_NE(mode, nullptr);
         EXPECT_EQ(mode->width, width);
         EXPECT_EQ(mode->height, height);
+        ASSERT_TRUE(byId.ok) << byId.error;
+        expectSameTiming(byId.timing, parseEdidDecode(runEdidDecode(dmtArguments(id))));
     }
     EXPECT_GT(listed, 0);
+    EXPECT_EQ(DisplayTiming::dmtTimingById(0x59).error, "DMT defines no progressive mode with ID 0x59");
 }
