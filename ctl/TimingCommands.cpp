@@ -8,10 +8,12 @@
 #include "StandardTimingText.h"
 #include "TarnixDisplayModeManager.h"
 #include "VrelRecords.h"
+#include "timing/ExactRate.h"
 #include "timing/Modeline.h"
 #include "timing/TimingStandard.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 
 namespace {
@@ -23,10 +25,17 @@ const char kInterlacedRefusal[] =
     "line short of the standard's, and no other standard's interlaced timing is implemented; an interlaced "
     "mode is added with add-detailed --interlaced or add-modeline";
 
+/* For a rate the driver cannot compute: the standards Drellik computes
+ * take any rate. */
+std::string exactRateAlternative()
+{
+    return std::string("use --standard ") + CtlStandards::name(DisplayTiming::Standard::CvtReducedBlanking2)
+        + " or a detailed timing";
+}
+
 std::string requestText(const TimingRequest &request)
 {
-    return standardRequestText(modeText(request.mode.width, request.mode.height, request.mode.refreshRate),
-                               request.standard, request.videoOptimized);
+    return standardRequestText(modeText(request.mode), request.standard, request.videoOptimized);
 }
 
 const char *polarityText(DisplayTiming::SyncPolarity polarity)
@@ -52,7 +61,18 @@ std::string directionText(const char *unit, int32_t display, int32_t syncStart, 
 
 std::string hintFor(const TimingRequest &request)
 {
-    return smallerStandardHint(request.standard, request.mode.width, request.mode.height, request.mode.refreshRate);
+    return smallerStandardHint(request.standard, request.mode.width, request.mode.height, request.mode.rate.hertz());
+}
+
+/* "23.976024 Hz (24000/1001 Hz asked: +0.00 ppm)": what the display will
+ * run at, against what was asked, exactly. */
+std::string rateReachedText(const Timing &timing, const DisplayTiming::FrameRate &asked)
+{
+    const DisplayTiming::FrameRate reached = DisplayTiming::reachedFrameRate(timing);
+    char text[96];
+    std::snprintf(text, sizeof text, "%.6f Hz (%s Hz asked: %+.2f ppm)", reached.hertz(),
+                  DisplayTiming::frameRateText(asked).c_str(), DisplayTiming::rateErrorPpm(reached, asked));
+    return text;
 }
 
 } // namespace
@@ -66,12 +86,15 @@ int TimingCommands::compute(const TimingRequest &request, Timing &timing)
     DisplayTiming::TimingOptions options;
     options.videoOptimized = request.videoOptimized;
     const DisplayTiming::TimingResult result = DisplayTiming::computeTiming(
-        request.standard, request.mode.width, request.mode.height, request.mode.refreshRate, options);
+        request.standard, request.mode.width, request.mode.height, request.mode.rate.hertz(), options);
     if (!result.ok) {
         err << requestText(request) << ": " << result.error << "\n";
         return ExitUsage;
     }
-    timing = result.timing;
+    // Without a clock the record holds there is no rate to make exact:
+    // the standard's timing stays, and the record's limit is told.
+    timing = request.exactRate ? DisplayTiming::exactRateTiming(result.timing, request.mode.rate).timing
+                               : result.timing;
     return ExitSuccess;
 }
 
@@ -93,14 +116,16 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
             err << "No timing document: " << problem << "\n";
             return ExitCommandFailed;
         }
-        printTimingJson(record);
+        printTimingJson(request, record);
         return ExitSuccess;
     case TimingOutput::Modeline:
         out << DisplayTiming::formatModeline(
             timing,
             std::to_string(request.mode.width) + "x" + std::to_string(request.mode.height) + "_"
-                + std::to_string(request.mode.refreshRate) + "_" + CtlStandards::name(request.standard))
+                + DisplayTiming::frameRateText(request.mode.rate) + "_" + CtlStandards::name(request.standard))
             << "\n";
+        // Standard output stays a modeline to paste.
+        err << "Rate reached: " << rateReachedText(DisplayTiming::asRecorded(timing), request.mode.rate) << "\n";
         if (!held)
             err << notHeldText(request, problem) << "\n";
         break;
@@ -139,6 +164,7 @@ void TimingCommands::printTimingText(const TimingRequest &request, const Timing 
     out << "  Refresh rate: " << DisplayTiming::formatRateHz(DisplayTiming::refreshRateHz(rated))
         << ", line rate: " << lineRateText(DisplayTiming::lineRateKHz(rated))
         << (fit.fits ? " (from the record's clock)" : " (from the formula's clock)") << "\n";
+    out << "  Rate reached: " << rateReachedText(rated, request.mode.rate) << "\n";
     if (problem.empty())
         out << "  " << kRecordHoldsItText << "\n";
     else
@@ -148,11 +174,17 @@ void TimingCommands::printTimingText(const TimingRequest &request, const Timing 
             << "; this is what the standard gives.\n";
 }
 
-void TimingCommands::printTimingJson(const ModeTimingRecord &record)
+void TimingCommands::printTimingJson(const TimingRequest &request, const ModeTimingRecord &record)
 {
-    const nlohmann::ordered_json document{{JsonMember::kFormat, kTimingFormat},
-                                          {JsonMember::kVersion, kTimingVersion},
-                                          {JsonMember::kTiming, timingObjectJson(record.detailedTiming)}};
+    const DisplayTiming::FrameRate reached =
+        DisplayTiming::reachedFrameRate(fromDetailedRecord(record.detailedTiming));
+    const nlohmann::ordered_json document{
+        {JsonMember::kFormat, kTimingFormat},
+        {JsonMember::kVersion, kTimingVersion},
+        {JsonMember::kTiming, timingObjectJson(record.detailedTiming)},
+        {JsonMember::kRateAsked, DisplayTiming::frameRateText(request.mode.rate)},
+        {JsonMember::kRateReachedHz, reached.hertz()},
+        {JsonMember::kRateErrorPpm, DisplayTiming::rateErrorPpm(reached, request.mode.rate)}};
     out << document.dump(2) << "\n";
 }
 
@@ -168,12 +200,24 @@ int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
         err << "--video-optimized: only reduced blanking v2 (cvt-rb2) has a video-optimized timing\n";
         return ExitUsage;
     }
-    if (const std::string problem = driverModeProblem(request.mode); !problem.empty()) {
+    if (request.exactRate) {
+        err << "--exact-rate: the driver computes " << CtlStandards::name(request.standard)
+            << " itself and chooses its own clock; " << exactRateAlternative() << "\n";
+        return ExitUsage;
+    }
+    ModeText mode;
+    if (!wholeRateMode(request.mode, mode)) {
+        err << modeText(request.mode) << ": the driver computes " << CtlStandards::name(request.standard)
+            << " from whole hertz; " << DisplayTiming::frameRateText(request.mode.rate) << " is not whole: "
+            << exactRateAlternative() << "\n";
+        return ExitUsage;
+    }
+    if (const std::string problem = driverModeProblem(mode); !problem.empty()) {
         err << problem << "\n";
         return ExitUsage;
     }
     OverrideWrites writes;
-    const int status = commands.addStandard(request.mode, CtlStandards::driverCode(request.standard), &writes);
+    const int status = commands.addStandard(mode, CtlStandards::driverCode(request.standard), &writes);
     if (status != ExitSuccess && std::count(writes.begin(), writes.end(), OverrideWrite::Refused) > 0)
         explainRefusal(request, commands.timingsHeldByRefusers(writes));
     return status;
@@ -197,7 +241,7 @@ int TimingCommands::addComputed(CtlCommands &commands, const TimingRequest &requ
 void TimingCommands::explainRefusal(const TimingRequest &request, const std::vector<Timing> &held)
 {
     err << standardRefusalText(requestText(request), request.standard, request.mode.width, request.mode.height,
-                               request.mode.refreshRate, request.videoOptimized, held)
+                               request.mode.rate.hertz(), request.videoOptimized, held)
         << "\n";
 }
 

@@ -26,10 +26,13 @@ class TarnixDisplayModeManager;
 
 /* A mode and the standard asked to time it, as the command line read them. */
 struct TimingRequest {
-    ModeText mode;
+    RatedModeText mode;
     DisplayTiming::Standard standard = CtlStandards::kDefault;
     bool videoOptimized = false;
     bool interlaced = false;
+    /* Totals and a record clock chosen for the rate asked
+     * (timing/ExactRate.h). */
+    bool exactRate = false;
 };
 
 enum class TimingOutput { Text, Json, Modeline };
@@ -61,7 +64,7 @@ private:
     void explainRefusal(const TimingRequest &request, const std::vector<DisplayTiming::Timing> &held);
     /* problem: why the record cannot hold the timing; empty when it can. */
     void printTimingText(const TimingRequest &request, const DisplayTiming::Timing &timing, const std::string &problem);
-    void printTimingJson(const ModeTimingRecord &record);
+    void printTimingJson(const TimingRequest &request, const ModeTimingRecord &record);
     static std::string notHeldText(const TimingRequest &request, const std::string &problem);
 
     std::ostream &out;

@@ -19,9 +19,12 @@
 
 /* The required positional WxH@R. */
 void addModeArgument(CLI::App &command, ModeText &mode);
+/* The same for a mode a standard times, whose rate may be a decimal or
+ * a fraction. */
+void addModeArgument(CLI::App &command, RatedModeText &mode);
 
-/* --standard by the timing library's names, in any case, and
- * --video-optimized. */
+/* --standard by the timing library's names, in any case,
+ * --video-optimized and --exact-rate. */
 void addStandardOptions(CLI::App &command, TimingRequest &request);
 
 void addWaitOption(CLI::App &command, int &seconds);

@@ -220,6 +220,16 @@ INSTANTIATE_TEST_SUITE_P(
         FailedCommand{{"timing", "40000x1080@60", "--standard", "cvt-rb2"}, 2,
                       "the width 40000 " + kRecordFieldRange.outsideText(40000)},
         FailedCommand{{"add", "1600x900@6O"}, 2, "the refresh rate \"6O\" is not a whole number"},
+        FailedCommand{{"add", "1600x900@59.94"}, 2,
+                      "1600x900@59.94: the driver computes gtf from whole hertz; 59.94 is not whole"},
+        FailedCommand{{"remove", "1600x900@59.94"}, 2, "the refresh rate \"59.94\" is not a whole number"},
+        FailedCommand{{"timing", "1600x900@60/0"}, 2,
+                      "the refresh rate \"60/0\" is not a whole number, a decimal or a fraction"},
+        FailedCommand{{"timing", "1600x900@0.5"}, 2, "the refresh rate 0.5 is less than 1"},
+        FailedCommand{{"timing", "1600x900@999999999.5"}, 2,
+                      "the refresh rate \"999999999.5\" is not a whole number, a decimal or a fraction"},
+        FailedCommand{{"timing", "1600x900@900000000/1"}, 2,
+                      "the refresh rate 900000000/1 " + kRecordRateRange.outsideText(kRecordRateRange.maximum + 1)},
         FailedCommand{{"add", "1600x900@60", "--standard", "vesa"}, 2, "vesa"},
         FailedCommand{
             {"export", "no-such-folder/overrides.json"}, 5, "no-such-folder/overrides.json: cannot be written: "},
@@ -1031,7 +1041,8 @@ TEST_F(CtlOn4KMonitor, TimingJsonIsTheLibrarysTimingAndWhatAddWrites)
     ASSERT_EQ(shownTiming.exitCode, 0) << shownTiming.err;
     const nlohmann::json document = nlohmann::json::parse(shownTiming.out);
     EXPECT_EQ(document.at("format"), "drellikctl-timing");
-    EXPECT_EQ(document.at("version"), 1);
+    EXPECT_EQ(document.at("version"), 2);
+    EXPECT_EQ(document.at("rateAsked"), "60");
 
     const DisplayTiming::TimingResult computed = DisplayTiming::computeTiming(
         DisplayTiming::Standard::CvtReducedBlanking2, 3840, 2160, 60.0);
