@@ -125,8 +125,8 @@ bool parseRatedModeText(const std::string &text, RatedModeText &mode, std::strin
     if (!splitModeText(text, cross, at, rateEnd, error))
         return false;
     const std::string rate = text.substr(at + 1, rateEnd - at - 1);
-    // A whole rate is read, and refused, as every verb reads one.
-    if (rate.find_first_of("./") == std::string::npos) {
+    // Digits are read, and refused, as every verb reads a whole rate.
+    if (rate.find_first_not_of("0123456789") == std::string::npos) {
         ModeText whole;
         if (!parseModeText(text, whole, error))
             return false;

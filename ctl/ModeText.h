@@ -34,8 +34,8 @@ struct RatedModeText {
  * quoting the text. */
 bool parseModeText(const std::string &text, ModeText &mode, std::string &error);
 
-/* As parseModeText, and R may also be a decimal or a fraction; a whole
- * R is read, and refused, as parseModeText reads it. */
+/* As parseModeText, and R may also be a decimal or a fraction; R of
+ * digits only is read, and refused, as parseModeText reads it. */
 bool parseRatedModeText(const std::string &text, RatedModeText &mode, std::string &error);
 
 /* The mode with its whole rate, as the driver takes one; false when the

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1056,6 +1057,26 @@ TEST_F(CtlOn4KMonitor, TimingJsonIsTheLibrarysTimingAndWhatAddWrites)
     EXPECT_EQ(document.at("timing"), expected);
 
     ASSERT_EQ(ctl({"add", "3840x2160@60", "--standard", "cvt-rb2"}).exitCode, 0);
+    EXPECT_EQ(overridesOf()["DISPLAY1"].at(0).at("timing"), document.at("timing"));
+}
+
+/* A video rate typed as a fraction: --exact-rate's timing lands within a
+ * millionth, and add --exact-rate writes that timing. */
+TEST_F(CtlOn4KMonitor, ExactRateTimingIsWhatAddWrites)
+{
+    const std::vector<std::string> mode{"3840x2160@24000/1001", "--standard", "cvt-rb2", "--exact-rate"};
+    std::vector<std::string> timing{"timing"};
+    timing.insert(timing.end(), mode.begin(), mode.end());
+    timing.push_back("--json");
+    const CtlResult shownTiming = ctl(timing);
+    ASSERT_EQ(shownTiming.exitCode, 0) << shownTiming.err;
+    const nlohmann::json document = nlohmann::json::parse(shownTiming.out);
+    EXPECT_EQ(document.at("rateAsked"), "24000/1001");
+    EXPECT_LE(std::abs(document.at("rateErrorPpm").get<double>()), 1.0);
+
+    std::vector<std::string> add{"add"};
+    add.insert(add.end(), mode.begin(), mode.end());
+    ASSERT_EQ(ctl(add).exitCode, 0);
     EXPECT_EQ(overridesOf()["DISPLAY1"].at(0).at("timing"), document.at("timing"));
 }
 
