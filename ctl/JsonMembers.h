@@ -36,6 +36,12 @@ constexpr const char *kTiming = "timing";
 constexpr const char *kPixelClockKHz = "pixelClockKHz";
 constexpr const char *kInterlaced = "interlaced";
 
+/* timing --json: the rate asked ("24000/1001", "59.94", "60"), the
+ * rate the record's clock gives, and how far apart they are. */
+constexpr const char *kRateAsked = "rateAsked";
+constexpr const char *kRateReachedHz = "rateReachedHz";
+constexpr const char *kRateErrorPpm = "rateErrorPpm";
+
 /* check's report. */
 constexpr const char *kCompliant = "compliant";
 constexpr const char *kMissing = "missing";
@@ -46,7 +52,7 @@ constexpr const char *kAbsent = "absent";
 constexpr const char *kAll[] = {kFormat,      kVersion,  kDisplays,    kName,          kOverrides,  kDeviceName,
                                 kAdapter,     kMonitor,  kCurrentMode, kCurrentTiming, kWidth,      kHeight,
                                 kRefreshRate, kStandard, kTiming,      kPixelClockKHz, kInterlaced, kCompliant,
-                                kMissing,     kExtra,    kAbsent};
+                                kMissing,     kExtra,    kAbsent,      kRateAsked,     kRateReachedHz, kRateErrorPpm};
 
 } // namespace JsonMember
 
@@ -60,7 +66,7 @@ constexpr int kOverrideFileVersion = 1;
 constexpr const char *kCheckFormat = "drellikctl-check"; /* check --json */
 constexpr int kCheckVersion = 1;
 constexpr const char *kTimingFormat = "drellikctl-timing"; /* timing --json */
-constexpr int kTimingVersion = 1;
+constexpr int kTimingVersion = 2;
 
 /* All of them, for the test that holds the documentation to them. */
 struct JsonDocumentFormat {

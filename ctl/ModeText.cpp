@@ -9,6 +9,8 @@
 namespace {
 
 const char kModeForm[] = "a mode is WxH@R, for example 1920x1080@60";
+const char kRatedModeForm[] =
+    "a mode is WxH@R, for example 1920x1080@60, 1920x1080@59.94 or 3840x2160@24000/1001";
 
 bool endsWithHz(const std::string &text, std::size_t &rateEnd)
 {
@@ -54,24 +56,59 @@ std::string partProblem(const char *what, int32_t value, const InputRange &range
     return std::string("the ") + what + " " + std::to_string(value) + " " + range.outsideText(value);
 }
 
-} // namespace
-
-bool parseModeText(const std::string &text, ModeText &mode, std::string &error)
+/* A rate with a point or a slash: as exact as written, within the
+ * record's rates, from 1 Hz as a whole rate is. */
+bool readRatePart(const std::string &text, const std::string &part, DisplayTiming::FrameRate &rate,
+                  std::string &error)
 {
-    const std::size_t at = text.find('@');
+    const std::string quoted = "\"" + text + "\": the refresh rate ";
+    DisplayTiming::FrameRate read;
+    if (!DisplayTiming::readFrameRate(part, read)) {
+        error = quoted + "\"" + part + "\" is not a whole number, a decimal or a fraction; " + kRatedModeForm;
+        return false;
+    }
+    if (read.numerator < read.denominator) {
+        error = quoted + part + " is less than 1";
+        return false;
+    }
+    const int64_t most = kRecordRateRange.maximum;
+    if (read.numerator > most * read.denominator) {
+        error = quoted + part + " " + kRecordRateRange.outsideText(kRecordRateRange.maximum + 1);
+        return false;
+    }
+    rate = read;
+    return true;
+}
+
+/* Where the rate's text ends and the @ is: false, with error, for a text
+ * that is not WxH@R in form. */
+bool splitModeText(const std::string &text, std::size_t &cross, std::size_t &at, std::size_t &rateEnd,
+                   std::string &error)
+{
+    at = text.find('@');
     if (at == std::string::npos) {
         error = "\"" + text + "\": no \"@\" before the refresh rate; " + kModeForm;
         return false;
     }
-    const std::size_t cross = text.find_first_of("xX");
+    cross = text.find_first_of("xX");
     if (cross == std::string::npos || cross > at) {
         error = "\"" + text + "\": no \"x\" between width and height; " + kModeForm;
         return false;
     }
-    std::size_t rateEnd = text.size();
+    rateEnd = text.size();
     endsWithHz(text, rateEnd);
     if (rateEnd < at + 1)
         rateEnd = at + 1;
+    return true;
+}
+
+} // namespace
+
+bool parseModeText(const std::string &text, ModeText &mode, std::string &error)
+{
+    std::size_t cross = 0, at = 0, rateEnd = 0;
+    if (!splitModeText(text, cross, at, rateEnd, error))
+        return false;
     ModeText read;
     if (!readPart(text, text.substr(0, cross), "width", kRecordFieldRange, read.width, error)
         || !readPart(text, text.substr(cross + 1, at - cross - 1), "height", kRecordFieldRange, read.height, error)
@@ -79,6 +116,37 @@ bool parseModeText(const std::string &text, ModeText &mode, std::string &error)
                      error))
         return false;
     mode = read;
+    return true;
+}
+
+bool parseRatedModeText(const std::string &text, RatedModeText &mode, std::string &error)
+{
+    std::size_t cross = 0, at = 0, rateEnd = 0;
+    if (!splitModeText(text, cross, at, rateEnd, error))
+        return false;
+    const std::string rate = text.substr(at + 1, rateEnd - at - 1);
+    // Digits are read, and refused, as every verb reads a whole rate.
+    if (rate.find_first_not_of("0123456789") == std::string::npos) {
+        ModeText whole;
+        if (!parseModeText(text, whole, error))
+            return false;
+        mode = RatedModeText{whole.width, whole.height, DisplayTiming::frameRate(whole.refreshRate, 1)};
+        return true;
+    }
+    RatedModeText read;
+    if (!readPart(text, text.substr(0, cross), "width", kRecordFieldRange, read.width, error)
+        || !readPart(text, text.substr(cross + 1, at - cross - 1), "height", kRecordFieldRange, read.height, error)
+        || !readRatePart(text, rate, read.rate, error))
+        return false;
+    mode = read;
+    return true;
+}
+
+bool wholeRateMode(const RatedModeText &rated, ModeText &mode)
+{
+    if (!rated.rate.whole())
+        return false;
+    mode = ModeText{rated.width, rated.height, int32_t(rated.rate.numerator)};
     return true;
 }
 
@@ -99,4 +167,10 @@ std::string modeText(int32_t width, int32_t height, int32_t refreshRate)
     char text[48];
     std::snprintf(text, sizeof text, "%dx%d@%d", int(width), int(height), int(refreshRate));
     return text;
+}
+
+std::string modeText(const RatedModeText &mode)
+{
+    return std::to_string(mode.width) + "x" + std::to_string(mode.height) + "@"
+        + DisplayTiming::frameRateText(mode.rate);
 }

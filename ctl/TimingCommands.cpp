@@ -11,11 +11,13 @@
 #include "TarnixDisplayModeManager.h"
 #include "VrelRecords.h"
 #include "timing/DmtTable.h"
+#include "timing/ExactRate.h"
 #include "timing/Modeline.h"
 #include "timing/TimingStandard.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 #include <ostream>
 
@@ -49,12 +51,19 @@ std::string formatCodeText(const TimingRequest &request)
         + std::to_string(request.code);
 }
 
+/* For a rate the driver cannot compute: the standards Drellik computes
+ * take any rate. */
+std::string exactRateAlternative()
+{
+    return std::string("use --standard ") + CtlStandards::name(DisplayTiming::Standard::CvtReducedBlanking2)
+        + " or a detailed timing";
+}
+
 std::string requestText(const TimingRequest &request)
 {
     if (request.formatCode != FormatCode::None)
         return formatCodeText(request) + (request.videoRate ? " at the video rate (x 1000/1001)" : "");
-    return standardRequestText(modeText(request.mode.width, request.mode.height, request.mode.refreshRate),
-                               request.standard, request.videoOptimized);
+    return standardRequestText(modeText(request.mode), request.standard, request.videoOptimized);
 }
 
 /* The modeline's name: "1920x1080_60_cvt-rb2", "VIC16", "VIC16_ntsc". */
@@ -62,10 +71,31 @@ std::string modelineName(const TimingRequest &request)
 {
     if (request.formatCode == FormatCode::None)
         return std::to_string(request.mode.width) + "x" + std::to_string(request.mode.height) + "_"
-            + std::to_string(request.mode.refreshRate) + "_" + CtlStandards::name(request.standard);
+            + DisplayTiming::frameRateText(request.mode.rate) + "_" + CtlStandards::name(request.standard);
     std::string name = formatCodeText(request);
     name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
     return name + (request.videoRate ? "_ntsc" : "");
+}
+
+/* The rate a format's table timing is known by: a whole rate or one of
+ * the video rates (x 1000/1001) its clock approximates (VIC 32's
+ * 74.175824 MHz for 24000/1001), else the table's rate as it is. */
+DisplayTiming::FrameRate nominalRate(const Timing &tableTiming)
+{
+    const DisplayTiming::FrameRate table = DisplayTiming::reachedFrameRate(tableTiming);
+    const int64_t whole = std::llround(table.hertz());
+    const int64_t videoBase = std::llround(table.hertz() * 1001.0 / 1000.0);
+    DisplayTiming::FrameRate best = table;
+    double bestPpm = 100.0;
+    for (const DisplayTiming::FrameRate candidate :
+         {DisplayTiming::frameRate(whole, 1), DisplayTiming::frameRate(videoBase * 1000, 1001)}) {
+        const double ppm = std::fabs(DisplayTiming::rateErrorPpm(table, candidate));
+        if (candidate.numerator > 0 && ppm < bestPpm) {
+            best = candidate;
+            bestPpm = ppm;
+        }
+    }
+    return best;
 }
 
 /* The timing the request asks for, or why there is none. */
@@ -84,7 +114,7 @@ DisplayTiming::TimingResult requestedTiming(const TimingRequest &request)
     DisplayTiming::TimingOptions options;
     options.videoOptimized = request.videoOptimized;
     return DisplayTiming::computeTiming(request.standard, request.mode.width, request.mode.height,
-                                        request.mode.refreshRate, options);
+                                        request.mode.rate.hertz(), options);
 }
 
 const char *polarityText(DisplayTiming::SyncPolarity polarity)
@@ -110,7 +140,18 @@ std::string directionText(const char *unit, int32_t display, int32_t syncStart, 
 
 std::string hintFor(const TimingRequest &request)
 {
-    return smallerStandardHint(request.standard, request.mode.width, request.mode.height, request.mode.refreshRate);
+    return smallerStandardHint(request.standard, request.mode.width, request.mode.height, request.mode.rate.hertz());
+}
+
+/* "23.976024 Hz (24000/1001 Hz asked: +0.00 ppm)": what the display will
+ * run at, against what was asked, exactly. */
+std::string rateReachedText(const Timing &timing, const DisplayTiming::FrameRate &asked)
+{
+    const DisplayTiming::FrameRate reached = DisplayTiming::reachedFrameRate(timing);
+    char text[96];
+    std::snprintf(text, sizeof text, "%.6f Hz (%s Hz asked: %+.2f ppm)", reached.hertz(),
+                  DisplayTiming::frameRateText(asked).c_str(), DisplayTiming::rateErrorPpm(reached, asked));
+    return text;
 }
 
 /* "; the driver's own standards can make 3840x2160@120: --standard cvt or
@@ -168,7 +209,12 @@ int TimingCommands::compute(const TimingRequest &request, Timing &timing)
         err << requestText(request) << ": " << result.error << "\n";
         return ExitUsage;
     }
-    timing = result.timing;
+    // Without a clock the record holds there is no rate to make exact:
+    // the standard's timing stays, and the record's limit is told.
+    // A format by its code asks for the rate its table's clock gives,
+    // which the record's 10 kHz steps may miss (VIC 32 by 56 ppm).
+    askedRate = request.formatCode == FormatCode::None ? request.mode.rate : nominalRate(result.timing);
+    timing = request.exactRate ? DisplayTiming::exactRateTiming(result.timing, askedRate).timing : result.timing;
     return ExitSuccess;
 }
 
@@ -193,6 +239,8 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
         return ExitSuccess;
     case TimingOutput::Modeline:
         out << DisplayTiming::formatModeline(timing, modelineName(request)) << "\n";
+        // Standard output stays a modeline to paste.
+        err << "Rate reached: " << rateReachedText(DisplayTiming::asRecorded(timing), askedRate) << "\n";
         if (!held)
             err << notHeldText(request, problem) << "\n";
         break;
@@ -207,7 +255,7 @@ std::string TimingCommands::notHeldText(const TimingRequest &request, const std:
 {
     if (request.formatCode == FormatCode::None)
         return recordRefusalText(problem, request.standard, request.mode.width, request.mode.height,
-                                 request.mode.refreshRate);
+                                 request.mode.rate.hertz());
     return kNotHeldText + problem + driverStandardsHint(request);
 }
 
@@ -234,6 +282,7 @@ void TimingCommands::printTimingText(const TimingRequest &request, const Timing 
     out << "  Refresh rate: " << DisplayTiming::formatRateHz(DisplayTiming::refreshRateHz(rated))
         << ", line rate: " << lineRateText(DisplayTiming::lineRateKHz(rated))
         << (fit.fits ? " (from the record's clock)" : " (from the formula's clock)") << "\n";
+    out << "  Rate reached: " << rateReachedText(rated, askedRate) << "\n";
     if (problem.empty())
         out << "  " << kRecordHoldsItText << "\n";
     else
@@ -245,9 +294,15 @@ void TimingCommands::printTimingText(const TimingRequest &request, const Timing 
 
 void TimingCommands::printTimingJson(const ModeTimingRecord &record)
 {
-    const nlohmann::ordered_json document{{JsonMember::kFormat, kTimingFormat},
-                                          {JsonMember::kVersion, kTimingVersion},
-                                          {JsonMember::kTiming, timingObjectJson(record.detailedTiming)}};
+    const DisplayTiming::FrameRate reached =
+        DisplayTiming::reachedFrameRate(fromDetailedRecord(record.detailedTiming));
+    const nlohmann::ordered_json document{
+        {JsonMember::kFormat, kTimingFormat},
+        {JsonMember::kVersion, kTimingVersion},
+        {JsonMember::kTiming, timingObjectJson(record.detailedTiming)},
+        {JsonMember::kRateAsked, DisplayTiming::frameRateText(askedRate)},
+        {JsonMember::kRateReachedHz, reached.hertz()},
+        {JsonMember::kRateErrorPpm, DisplayTiming::rateErrorPpm(reached, askedRate)}};
     out << document.dump(2) << "\n";
 }
 
@@ -263,12 +318,24 @@ int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
         err << "--video-optimized: only reduced blanking v2 (cvt-rb2) has a video-optimized timing\n";
         return ExitUsage;
     }
-    if (const std::string problem = driverModeProblem(request.mode); !problem.empty()) {
+    if (request.exactRate) {
+        err << "--exact-rate: the driver computes " << CtlStandards::name(request.standard)
+            << " itself and chooses its own clock; " << exactRateAlternative() << "\n";
+        return ExitUsage;
+    }
+    ModeText mode;
+    if (!wholeRateMode(request.mode, mode)) {
+        err << modeText(request.mode) << ": the driver computes " << CtlStandards::name(request.standard)
+            << " from whole hertz; " << DisplayTiming::frameRateText(request.mode.rate) << " is not whole: "
+            << exactRateAlternative() << "\n";
+        return ExitUsage;
+    }
+    if (const std::string problem = driverModeProblem(mode); !problem.empty()) {
         err << problem << "\n";
         return ExitUsage;
     }
     OverrideWrites writes;
-    const int status = commands.addStandard(request.mode, CtlStandards::driverCode(request.standard), &writes);
+    const int status = commands.addStandard(mode, CtlStandards::driverCode(request.standard), &writes);
     if (status != ExitSuccess && std::count(writes.begin(), writes.end(), OverrideWrite::Refused) > 0)
         explainRefusal(request, commands.timingsHeldByRefusers(writes));
     return status;
@@ -293,7 +360,7 @@ void TimingCommands::explainRefusal(const TimingRequest &request, const std::vec
 {
     if (request.formatCode == FormatCode::None) {
         err << standardRefusalText(requestText(request), request.standard, request.mode.width, request.mode.height,
-                                   request.mode.refreshRate, request.videoOptimized, held)
+                                   request.mode.rate.hertz(), request.videoOptimized, held)
             << "\n";
         return;
     }

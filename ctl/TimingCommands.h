@@ -31,7 +31,7 @@ enum class FormatCode { None, Vic, HdmiVic, DmtId };
 /* A mode and the standard asked to time it, or a format's code, as the
  * command line read them. */
 struct TimingRequest {
-    ModeText mode;
+    RatedModeText mode;
     DisplayTiming::Standard standard = CtlStandards::kDefault;
     bool videoOptimized = false;
     bool interlaced = false;
@@ -39,6 +39,9 @@ struct TimingRequest {
     int32_t code = 0;
     /* --ntsc: a VIC's or HDMI VIC's clock x 1000/1001. */
     bool videoRate = false;
+    /* Totals and a record clock chosen for the rate asked
+     * (timing/ExactRate.h). */
+    bool exactRate = false;
 };
 
 enum class TimingOutput { Text, Json, Modeline };
@@ -68,6 +71,7 @@ public:
     int standards(bool vics);
 
 private:
+    /* The request's timing, and askedRate set to the rate it asks for. */
     int compute(const TimingRequest &request, DisplayTiming::Timing &timing);
     void printVideoFormats(DisplayTiming::VideoFormatCodes codes);
     int addComputed(CtlCommands &commands, const TimingRequest &request, const DisplayTiming::Timing &timing);
@@ -79,6 +83,7 @@ private:
 
     std::ostream &out;
     std::ostream &err;
+    DisplayTiming::FrameRate askedRate;
 };
 
 #endif

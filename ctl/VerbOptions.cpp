@@ -46,6 +46,16 @@ CLI::Option *addModeArgument(CLI::App &command, ModeText &mode)
         ->required();
 }
 
+CLI::Option *addModeArgument(CLI::App &command, RatedModeText &mode)
+{
+    return addReadOption(command, "mode", "The mode, WxH@R; R may be a decimal or a fraction (59.94, 24000/1001)",
+                         "TEXT:WxH@R",
+                         [&mode](const std::string &text, std::string &error) {
+                             return parseRatedModeText(text, mode, error);
+                         })
+        ->required();
+}
+
 StandardOptions addStandardOptions(CLI::App &command, TimingRequest &request)
 {
     const std::string set = standardSet();
@@ -60,6 +70,9 @@ StandardOptions addStandardOptions(CLI::App &command, TimingRequest &request)
                            ->default_str(CtlStandards::name(request.standard));
     options.videoOptimized = command.add_flag("--video-optimized", request.videoOptimized,
                                               "cvt-rb2 only: the clock for the rate x 1000/1001 (59.94 Hz for 60)");
+    command.add_flag("--exact-rate", request.exactRate,
+                     "Standards Drellik computes: totals near the standard's and a clock in the record's 10 kHz "
+                     "steps whose rate is closest to R");
     return options;
 }
 

@@ -19,14 +19,17 @@
 
 /* The required positional WxH@R. */
 CLI::Option *addModeArgument(CLI::App &command, ModeText &mode);
+/* The same for a mode a standard times, whose rate may be a decimal or
+ * a fraction. */
+CLI::Option *addModeArgument(CLI::App &command, RatedModeText &mode);
 
 struct StandardOptions {
     CLI::Option *standard = nullptr;
     CLI::Option *videoOptimized = nullptr;
 };
 
-/* --standard by the timing library's names, in any case, and
- * --video-optimized. */
+/* --standard by the timing library's names, in any case,
+ * --video-optimized and --exact-rate. */
 StandardOptions addStandardOptions(CLI::App &command, TimingRequest &request);
 
 /* --vic, --hdmi-vic and --dmt-id, each in place of the mode and the

@@ -941,6 +941,63 @@ TimingRequest request(int32_t width, int32_t height, int32_t rate, Standard stan
     return wanted;
 }
 
+TimingRequest rated(int32_t width, int32_t height, DisplayTiming::FrameRate rate, Standard standard, bool exact)
+{
+    TimingRequest wanted;
+    wanted.mode = RatedModeText{width, height, rate};
+    wanted.standard = standard;
+    wanted.exactRate = exact;
+    return wanted;
+}
+
+/* add --exact-rate writes the timing timing --exact-rate shows, and the
+ * driver's record holds the rate within its whole hertz. */
+TEST_F(CtlOnFake, AddByExactRateWritesTheExactTiming)
+{
+    TimingCommands timing(out, err);
+    EXPECT_EQ(timing.add(commands, rated(1920, 1080, {24000, 1001}, Standard::CvtReducedBlanking2, true)),
+              ExitSuccess)
+        << err.str();
+    const std::vector<ModeTimingRecord> records = written();
+    ASSERT_EQ(records.size(), 1u);
+    const DetailedTimingRecord &t = records[0].detailedTiming;
+    EXPECT_EQ(records[0].refreshRate, 24);
+    EXPECT_EQ(t.hTotal, 2040);
+    EXPECT_EQ(t.vTotal, 1102);
+    EXPECT_EQ(t.hSyncStart, 1928);
+    EXPECT_EQ(t.vSyncStart, 1081);
+    EXPECT_EQ(t.pixelClock, 5390);
+}
+
+/* The driver computes its standards from whole hertz and its own clock:
+ * a rate it cannot take, or a clock it would not keep, is refused before
+ * anything is written. */
+TEST_F(CtlOnFake, AddByADriversStandardRefusesWhatTheDriverCannotTake)
+{
+    struct Case {
+        TimingRequest request;
+        const char *err;
+    };
+    const Case cases[] = {
+        {rated(1920, 1080, {2997, 50}, Standard::Cvt, false),
+         "1920x1080@59.94: the driver computes cvt from whole hertz; 59.94 is not whole: use --standard cvt-rb2 or "
+         "a detailed timing\n"},
+        {rated(3840, 2160, {24000, 1001}, Standard::Gtf, false),
+         "3840x2160@24000/1001: the driver computes gtf from whole hertz; 24000/1001 is not whole: use --standard "
+         "cvt-rb2 or a detailed timing\n"},
+        {rated(1920, 1080, {60, 1}, Standard::Dmt, true),
+         "--exact-rate: the driver computes dmt itself and chooses its own clock; use --standard cvt-rb2 or a "
+         "detailed timing\n"},
+    };
+    for (const Case &c : cases) {
+        std::ostringstream refusal;
+        TimingCommands timing(out, refusal);
+        EXPECT_EQ(timing.add(commands, c.request), ExitUsage);
+        EXPECT_EQ(refusal.str(), c.err);
+    }
+    EXPECT_TRUE(written().empty());
+}
+
 TEST_F(CtlOnFake, AddByReducedBlankingWritesAddDetailedsRecord)
 {
     TimingCommands timing(out, err);
@@ -1206,6 +1263,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "negative\n"
                    "  Pixel clock: 522.614 MHz by the formula, 522.61 MHz in the driver's record (10 kHz steps)\n"
                    "  Refresh rate: 59.9995 Hz, line rate: 133.319 kHz (from the record's clock)\n"
+                   "  Rate reached: 59.999495 Hz (60 Hz asked: -8.42 ppm)\n"
+                   "  Fits the driver's record: the record holds it; the monitor may still refuse it.\n",
+                   ""},
+        // The standard's clock in the record's steps lands 48 ppm fast;
+        // other totals near the standard's land within a millionth.
+        TimingText{"VideoRate", rated(1920, 1080, {24000, 1001}, Standard::CvtReducedBlanking2, false),
+                   ExitSuccess,
+                   "1920x1080@24000/1001 by cvt-rb2\n"
+                   "  Horizontal: 1920 displayed, sync start 1928, sync width 32 pixels, total 2000, sync polarity "
+                   "positive\n"
+                   "  Vertical: 1080 displayed, sync start 1081, sync width 8 lines, total 1095, sync polarity "
+                   "negative\n"
+                   "  Pixel clock: 52.507 MHz by the formula, 52.51 MHz in the driver's record (10 kHz steps)\n"
+                   "  Refresh rate: 23.9772 Hz, line rate: 26.255 kHz (from the record's clock)\n"
+                   "  Rate reached: 23.977169 Hz (24000/1001 Hz asked: +47.75 ppm)\n"
+                   "  Fits the driver's record: the record holds it; the monitor may still refuse it.\n",
+                   ""},
+        TimingText{"ExactVideoRate", rated(1920, 1080, {24000, 1001}, Standard::CvtReducedBlanking2, true),
+                   ExitSuccess,
+                   "1920x1080@24000/1001 by cvt-rb2\n"
+                   "  Horizontal: 1920 displayed, sync start 1928, sync width 32 pixels, total 2040, sync polarity "
+                   "positive\n"
+                   "  Vertical: 1080 displayed, sync start 1081, sync width 8 lines, total 1102, sync polarity "
+                   "negative\n"
+                   "  Pixel clock: 53.900 MHz by the formula, 53.90 MHz in the driver's record (10 kHz steps)\n"
+                   "  Refresh rate: 23.976 Hz, line rate: 26.422 kHz (from the record's clock)\n"
+                   "  Rate reached: 23.976015 Hz (24000/1001 Hz asked: -0.37 ppm)\n"
                    "  Fits the driver's record: the record holds it; the monitor may still refuse it.\n",
                    ""},
         TimingText{"BeyondTheRecord", request(3840, 2160, 60, Standard::Gtf), ExitCommandFailed,
@@ -1216,6 +1300,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "positive\n"
                    "  Pixel clock: 712.339 MHz by the formula, more than the driver's record holds\n"
                    "  Refresh rate: 60 Hz, line rate: 134.100 kHz (from the formula's clock)\n"
+                   "  Rate reached: 59.999983 Hz (60 Hz asked: -0.28 ppm)\n"
                    "  Does not fit the driver's record: needs 712.34 MHz; the driver's record holds at most "
                    "655.35 MHz; try --standard cvt-rb2 (522.61 MHz)\n"
                    "The driver computes its own timing for gtf; this is what the standard gives.\n",

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -221,6 +222,16 @@ INSTANTIATE_TEST_SUITE_P(
         FailedCommand{{"timing", "40000x1080@60", "--standard", "cvt-rb2"}, 2,
                       "the width 40000 " + kRecordFieldRange.outsideText(40000)},
         FailedCommand{{"add", "1600x900@6O"}, 2, "the refresh rate \"6O\" is not a whole number"},
+        FailedCommand{{"add", "1600x900@59.94"}, 2,
+                      "1600x900@59.94: the driver computes gtf from whole hertz; 59.94 is not whole"},
+        FailedCommand{{"remove", "1600x900@59.94"}, 2, "the refresh rate \"59.94\" is not a whole number"},
+        FailedCommand{{"timing", "1600x900@60/0"}, 2,
+                      "the refresh rate \"60/0\" is not a whole number, a decimal or a fraction"},
+        FailedCommand{{"timing", "1600x900@0.5"}, 2, "the refresh rate 0.5 is less than 1"},
+        FailedCommand{{"timing", "1600x900@999999999.5"}, 2,
+                      "the refresh rate \"999999999.5\" is not a whole number, a decimal or a fraction"},
+        FailedCommand{{"timing", "1600x900@900000000/1"}, 2,
+                      "the refresh rate 900000000/1 " + kRecordRateRange.outsideText(kRecordRateRange.maximum + 1)},
         FailedCommand{{"add", "1600x900@60", "--standard", "vesa"}, 2, "vesa"},
         FailedCommand{
             {"export", "no-such-folder/overrides.json"}, 5, "no-such-folder/overrides.json: cannot be written: "},
@@ -1055,6 +1066,15 @@ TEST_F(CtlOn4KMonitor, FormatCodesAreTimedFromTheTablesAndAddedAsShown)
     EXPECT_EQ(large.exitCode, 1);
     EXPECT_NE(large.out.find("holds at most 655.35 MHz"), std::string::npos) << large.out;
     EXPECT_NE(large.out.find("own standards can make 7680x4320@24"), std::string::npos) << large.out;
+    // A video rate by its code is asked exactly (24000/1001), which the
+    // table's clock in the record's 10 kHz steps misses and --exact-rate
+    // reaches.
+    const CtlResult vic32 = ctl({"timing", "--vic", "32", "--ntsc"});
+    EXPECT_NE(vic32.out.find("Rate reached: 23.977374 Hz (24000/1001 Hz asked: +56.30 ppm)"), std::string::npos)
+        << vic32.out;
+    const CtlResult vic32Exact = ctl({"timing", "--vic", "32", "--ntsc", "--exact-rate"});
+    EXPECT_NE(vic32Exact.out.find("Rate reached: 23.976024 Hz (24000/1001 Hz asked: +0.00 ppm)"), std::string::npos)
+        << vic32Exact.out;
     const CtlResult videoRate = ctl({"timing", "--vic", "118", "--ntsc"});
     EXPECT_EQ(videoRate.exitCode, 1);
     EXPECT_EQ(videoRate.out.find("own standards"), std::string::npos) << videoRate.out;
@@ -1111,7 +1131,8 @@ TEST_F(CtlOn4KMonitor, TimingJsonIsTheLibrarysTimingAndWhatAddWrites)
     ASSERT_EQ(shownTiming.exitCode, 0) << shownTiming.err;
     const nlohmann::json document = nlohmann::json::parse(shownTiming.out);
     EXPECT_EQ(document.at("format"), "drellikctl-timing");
-    EXPECT_EQ(document.at("version"), 1);
+    EXPECT_EQ(document.at("version"), 2);
+    EXPECT_EQ(document.at("rateAsked"), "60");
 
     const DisplayTiming::TimingResult computed = DisplayTiming::computeTiming(
         DisplayTiming::Standard::CvtReducedBlanking2, 3840, 2160, 60.0);
@@ -1125,6 +1146,26 @@ TEST_F(CtlOn4KMonitor, TimingJsonIsTheLibrarysTimingAndWhatAddWrites)
     EXPECT_EQ(document.at("timing"), expected);
 
     ASSERT_EQ(ctl({"add", "3840x2160@60", "--standard", "cvt-rb2"}).exitCode, 0);
+    EXPECT_EQ(overridesOf()["DISPLAY1"].at(0).at("timing"), document.at("timing"));
+}
+
+/* A video rate typed as a fraction: --exact-rate's timing lands within a
+ * millionth, and add --exact-rate writes that timing. */
+TEST_F(CtlOn4KMonitor, ExactRateTimingIsWhatAddWrites)
+{
+    const std::vector<std::string> mode{"3840x2160@24000/1001", "--standard", "cvt-rb2", "--exact-rate"};
+    std::vector<std::string> timing{"timing"};
+    timing.insert(timing.end(), mode.begin(), mode.end());
+    timing.push_back("--json");
+    const CtlResult shownTiming = ctl(timing);
+    ASSERT_EQ(shownTiming.exitCode, 0) << shownTiming.err;
+    const nlohmann::json document = nlohmann::json::parse(shownTiming.out);
+    EXPECT_EQ(document.at("rateAsked"), "24000/1001");
+    EXPECT_LE(std::abs(document.at("rateErrorPpm").get<double>()), 1.0);
+
+    std::vector<std::string> add{"add"};
+    add.insert(add.end(), mode.begin(), mode.end());
+    ASSERT_EQ(ctl(add).exitCode, 0);
     EXPECT_EQ(overridesOf()["DISPLAY1"].at(0).at("timing"), document.at("timing"));
 }
 
