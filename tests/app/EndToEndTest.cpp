@@ -96,9 +96,13 @@ QStringList drellikctlErrors(const QStringList &arguments)
 {
     QProcess process;
     process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/drellikctl"), arguments);
-    if (!process.waitForFinished(20000))
+    // No time limit of its own on a busy machine: the test's is CTest's.
+    if (!process.waitForFinished(-1))
         return {QStringLiteral("<drellikctl did not finish>")};
-    return QString::fromLocal8Bit(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // A Windows console program ends its lines with CR LF.
+    return QString::fromLocal8Bit(process.readAllStandardError())
+        .remove(QLatin1Char('\r'))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 /* The lines of `tarnix-vrelsim show` for one display, from its "Display"
