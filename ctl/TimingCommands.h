@@ -46,11 +46,6 @@ struct TimingRequest {
 
 enum class TimingOutput { Text, Json, Modeline };
 
-/* What a timing the record holds is told; the driver and the monitor
- * still decide whether they take it. */
-constexpr const char kRecordHoldsItText[] = "Fits the driver's record: the record holds it; the monitor may still "
-                                            "refuse it.";
-
 /* The first line of list --modelines: the driver's record keeps no mode
  * name, so the names it lists are the modes'. */
 constexpr const char kModelineNamesComment[] =

@@ -33,6 +33,11 @@ std::string standardRequestText(const std::string &mode, DisplayTiming::Standard
  * when none does. */
 std::string smallerStandardHint(DisplayTiming::Standard refused, int32_t width, int32_t height, double refreshRate);
 
+/* What a timing the record holds is told; the driver and the monitor
+ * still decide whether they take it. */
+constexpr const char kRecordHoldsItText[] = "Fits the driver's record: the record holds it; the monitor may still "
+                                            "refuse it.";
+
 /* What starts the text of a timing the record cannot hold. */
 constexpr const char kNotHeldText[] = "Does not fit the driver's record: ";
 

@@ -134,13 +134,11 @@ void TimingCalculator::showTiming(const Timing &timing)
                              + QLatin1Char('\n')
                              + directionLine("Vertical", timing.vTotal, timing.vSyncStart, timing.vSyncWidth, "lines")
                              + QLatin1Char('\n') + ratesText(timing, held));
-    if (held) {
-        ui->labelFit->setText(tr("Fits the driver's record: the record holds this timing; the monitor may still "
-                                 "refuse it."));
-    } else {
-        ui->labelFit->setText(latin1(recordRefusalText(problem, selectedStandard(), ui->spinBoxWidth->value(),
-                                                       ui->spinBoxHeight->value(), ui->doubleSpinBoxRate->value())));
-    }
+    // drellikctl's words, from their one home.
+    ui->labelFit->setText(held ? tr(kRecordHoldsItText)
+                               : latin1(recordRefusalText(problem, selectedStandard(), ui->spinBoxWidth->value(),
+                                                          ui->spinBoxHeight->value(),
+                                                          ui->doubleSpinBoxRate->value())));
     ui->buttonUse->setEnabled(held);
 }
 
