@@ -15,3 +15,9 @@ endif()
 if(NOT WIN32)
     find_package(PkgConfig REQUIRED)
 endif()
+
+# libdisplay-info decodes monitors' EDIDs.
+if(NOT WIN32)
+    pkg_check_modules(DISPLAY_INFO REQUIRED IMPORTED_TARGET GLOBAL libdisplay-info)
+    add_library(Drellik::DisplayInfo ALIAS PkgConfig::DISPLAY_INFO)
+endif()
