@@ -30,6 +30,8 @@ enum ExitCode : int {
     ExitNoWorkstationAdapter = 14,
     ExitModeAbsent = 15,
     ExitPartlyDone = 16,
+    ExitBadEdid = 17,
+    ExitOutsideMonitor = 18,
     ExitInterrupted = 128, /* plus the signal's number */
 };
 
@@ -73,6 +75,8 @@ constexpr ExitCodeMeaning kExitCodes[] = {
     {ExitPartlyDone,
      "import: part of the file was written; what was not (refused, no room, or no display of that name "
      "here) is printed."},
+    {ExitBadEdid, "edid: the EDID (a file, standard input or a display's monitor) is malformed or missing; what is wrong is printed."},
+    {ExitOutsideMonitor, "timing, add, apply: the monitor's EDID says it does not take the mode (the numbers are printed); nothing was written or switched; --force writes it all the same."},
     {ExitInterrupted,
      "apply: interrupted by signal n (Ctrl-C 130, Ctrl-\\ 131, SIGTERM 143, SIGHUP 129; on Windows Ctrl-C "
      "130, Ctrl-Break 149, the console closing 129); the display was switched back first, as read back."},

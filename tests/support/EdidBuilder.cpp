@@ -41,6 +41,8 @@ uint8_t rateByte(int value, uint8_t &flags, uint8_t flag)
 
 void putRange(uint8_t *descriptor, const EdidRange &range, int revision)
 {
+    if (revision < 4 && std::max({range.maxVerticalHz, range.maxHorizontalKHz}) > 255)
+        throw std::invalid_argument("EDID 1.3 has no offsets for rates above 255");
     descriptor[3] = 0xfd;
     uint8_t flags = 0;
     descriptor[5] = rateByte(range.minVerticalHz, flags, 0x01);
