@@ -52,13 +52,22 @@ std::string describe(const ModeTimingRecord &record)
     return modeText(record.width, record.height, record.refreshRate) + " " + timingStandardKey(record.timingStandard);
 }
 
+/* The override of that mode, of any standard; null for none. The driver
+ * holds one override per mode. */
+const ModeTimingRecord *heldOverride(const TarnixDisplayModeManager &manager, int index, const ModeText &mode)
+{
+    const ModeTimingRecord *listed = manager.overrideRecords(index);
+    const ModeTimingRecord *end = listed + manager.overrideCount(index);
+    const ModeTimingRecord *found = std::find_if(listed, end, [&](const ModeTimingRecord &record) {
+        return record.width == mode.width && record.height == mode.height && record.refreshRate == mode.refreshRate;
+    });
+    return found == end ? nullptr : found;
+}
+
 /* A removal matches an override of any standard with that mode. */
 bool holdsMode(const TarnixDisplayModeManager &manager, int index, const ModeText &mode)
 {
-    const ModeTimingRecord *listed = manager.overrideRecords(index);
-    return std::any_of(listed, listed + manager.overrideCount(index), [&](const ModeTimingRecord &record) {
-        return record.width == mode.width && record.height == mode.height && record.refreshRate == mode.refreshRate;
-    });
+    return heldOverride(manager, index, mode) != nullptr;
 }
 
 /* The file's override as check reports it: a standard one's timing is
@@ -106,11 +115,43 @@ std::vector<int> CtlCommands::targets() const
     return all;
 }
 
+bool CtlCommands::monitorsTake(const ModeTimingRecord &record, const std::vector<int> &displays)
+{
+    const std::string mode = modeText(record.width, record.height, record.refreshRate);
+    std::vector<std::pair<std::string, std::string>> notChecked;
+    bool refused = false;
+    for (int i : displays) {
+        const std::string display = shortDeviceName(manager.getDeviceName(i));
+        const MonitorCheck check = checkOnMonitor(monitorSource(manager.getDeviceName(i)), record);
+        switch (check.verdict) {
+        case MonitorCheck::Verdict::Takes:
+            break;
+        case MonitorCheck::Verdict::NotChecked:
+            notChecked.emplace_back(display, check.text);
+            break;
+        case MonitorCheck::Verdict::Refuses:
+            err << display << ": " << mode << " " << check.text << (force ? "; written all the same (--force)" : "")
+                << "\n";
+            refused = true;
+            break;
+        }
+    }
+    if (!notChecked.empty())
+        err << notCheckedText(notChecked) << "\n";
+    if (refused && !force) {
+        err << "Nothing was written: " << kForceHintText << ".\n";
+        return false;
+    }
+    return true;
+}
+
 int CtlCommands::writeToTargets(const ModeTimingRecord &record, const char *failureText, OverrideWrites *writes)
 {
     int written = 0;
     if (writes)
         writes->clear();
+    if (!monitorsTake(record, targets()))
+        return ExitOutsideMonitor;
     for (int i : targets()) {
         const OverrideWrite write = manager.setOverrideOnDisplay(i, record);
         written += write == OverrideWrite::Written;
@@ -213,6 +254,12 @@ int CtlCommands::apply(const std::string &displayName, const ModeText &mode, con
         return status;
     const std::string display = shortDeviceName(manager.getDeviceName(position));
     const std::string wanted = modeText(mode.width, mode.height, mode.refreshRate);
+    // Only an override's timing is the operator's: a mode the display
+    // lists is the driver's own, made for the monitor it found.
+    if (const ModeTimingRecord *held = heldOverride(manager, position, mode)) {
+        if (!monitorsTake(*held, {position}))
+            return ExitOutsideMonitor;
+    }
     const ApplyResult result = applyOverrideMode(
         manager, position, mode.width, mode.height, mode.refreshRate, [&](const RunningMode &previous) {
             return operatorKeepsMode(readAnswer,

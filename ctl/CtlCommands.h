@@ -10,6 +10,7 @@
 #define DRELLIK_CTL_CTLCOMMANDS_H
 
 #include "ConsolePlatform.h"
+#include "DisplayMonitor.h"
 #include "InputText.h"
 #include "ModeText.h"
 #include "TarnixDisplayModeManager.h"
@@ -86,6 +87,15 @@ public:
      * last write (writes as addStandard or addDetailed gave them): what
      * their driver is known to take. */
     std::vector<DisplayTiming::Timing> timingsHeldByRefusers(const OverrideWrites &writes);
+    /* Where each display's monitor is found; the system's unless set. */
+    void setMonitorSource(MonitorSource source) { monitorSource = std::move(source); }
+    /* --force: a mode outside a monitor's limits is written all the same. */
+    void setForce(bool value) { force = value; }
+    /* Whether the monitors of the displays take the record: false, with
+     * each refusal printed and nothing written, when one does not and
+     * there is no --force. Each display whose monitor is not known is
+     * named once. */
+    bool monitorsTake(const ModeTimingRecord &record, const std::vector<int> &displays);
     /* Reads the import text so instead of from standard input. */
     void setStandardInput(StandardInputReader reader) { readStandardInput = std::move(reader); }
 
@@ -114,6 +124,8 @@ private:
     StandardInputReader readStandardInput = FilePlatform::readStandardInput;
     InterruptStatus interruptStatus;
     int32_t selected = -1; /* --display; -1: every display */
+    MonitorSource monitorSource = systemMonitorOf;
+    bool force = false;
 };
 
 #endif

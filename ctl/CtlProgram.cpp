@@ -78,6 +78,7 @@ int CtlProgram::runOnDriver(const CtlVerb &verb, const VerbArguments &arguments)
         return exitCodeOf(refusal);
     }
     CtlCommands commands(manager, out, err);
+    commands.setForce(arguments.force);
     if (!arguments.onlyDisplay.empty() && !commands.selectDisplay(arguments.onlyDisplay))
         return ExitDisplayNotFound;
     return verb.run(VerbContext{arguments, out, err, console, &manager, &commands});

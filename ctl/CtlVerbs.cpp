@@ -50,6 +50,7 @@ void addAddOptions(CLI::App &command, VerbArguments &arguments)
     CLI::Option *mode = addModeArgument(command, arguments.request.mode);
     addFormatCodeOptions(command, arguments.request, mode, addStandardOptions(command, arguments.request));
     addDisplayOption(command, arguments.onlyDisplay);
+    addForceOption(command, arguments.force);
     addWaitOption(command, arguments.waitSeconds);
 }
 
@@ -85,6 +86,7 @@ void addAddDetailedOptions(CLI::App &command, VerbArguments &arguments)
     addTimingValueOption(command, "--v-sync-width", timing.vSyncWidth, "Vertical sync width");
     command.add_flag("--interlaced", timing.interlaced, "The timing is interlaced");
     addDisplayOption(command, arguments.onlyDisplay);
+    addForceOption(command, arguments.force);
     addWaitOption(command, arguments.waitSeconds);
 }
 
@@ -102,6 +104,7 @@ void addAddModelineOptions(CLI::App &command, VerbArguments &arguments)
     command.add_option("--name", arguments.modelineName,
                        "Of several modelines (a configuration section, a list), add the one of this name");
     addDisplayOption(command, arguments.onlyDisplay);
+    addForceOption(command, arguments.force);
     addWaitOption(command, arguments.waitSeconds);
 }
 
@@ -154,6 +157,7 @@ void addApplyOptions(CLI::App &command, VerbArguments &arguments)
         ->check(CLI::Range(1, 3600))
         ->capture_default_str();
     command.add_flag("--yes", arguments.yes, "Keep the mode without asking (the switch is still verified)");
+    addForceOption(command, arguments.force);
     addWaitOption(command, arguments.waitSeconds);
 }
 

@@ -39,6 +39,7 @@ struct VerbArguments {
     std::string display;     /* apply */
     int timeout = kKeepModeTimeoutSeconds;
     bool yes = false;
+    bool force = false; /* add, add-detailed, add-modeline, apply */
     std::string path; /* export, import, check */
     BaselineOptions baseline;
 };

@@ -167,3 +167,10 @@ CLI::Validator inputRangeCheck(const InputRange &range)
         },
         description);
 }
+
+void addForceOption(CLI::App &command, bool &force)
+{
+    command.add_flag("--force", force,
+                     "Write or switch to the mode even where the monitor's EDID says it does not take it "
+                     "(exit code 18 without)");
+}

@@ -6,6 +6,7 @@
  */
 #include "CtlCommands.h"
 #include "CtlProgram.h"
+#include "EdidBuilder.h"
 #include "ExitCodes.h"
 #include "FakeDisplayLibrary.h"
 #include "FakeLockPlatform.h"
@@ -40,6 +41,20 @@
 
 namespace {
 
+/* A monitor that takes whatever these tests write, so that only the tests
+ * about monitors meet a monitor's limits or the note that none is known. */
+DisplayMonitor monitorTakingAnything()
+{
+    EdidRange range;
+    range.minVerticalHz = 1;
+    range.maxVerticalHz = 510;
+    range.minHorizontalKHz = 1;
+    range.maxHorizontalKHz = 510;
+    range.maxPixelClockMHz = 2550;
+    range.cvt = true;
+    return displayMonitorOf(true, EdidBuilder().range(range).bytes(), std::string());
+}
+
 ModeTimingRecord writtenRecord(const FakeCall &call)
 {
     ModeTimingRecord record{};
@@ -62,6 +77,7 @@ protected:
             full.overrides.push_back(fakeOverride(800 + i, 600, 60));
         ASSERT_EQ(runStartupChecks(manager), StartupRefusal::None);
         fake.clearLog();
+        commands.setMonitorSource([](const std::string &) { return monitorTakingAnything(); });
     }
 
     std::vector<ModeTimingRecord> written() const
@@ -755,6 +771,68 @@ TEST_F(CtlOnFake, ADisplayOptionWritesToThatDisplayOnly)
     EXPECT_EQ(out.str(), "DISPLAY2: written\n");
     EXPECT_FALSE(commands.selectDisplay("DISPLAY3"));
     EXPECT_EQ(err.str(), "No display named \"DISPLAY3\"; the displays are DISPLAY1, DISPLAY2.\n");
+}
+
+/* DISPLAY1's monitor takes 48-75 Hz, 30-83 kHz and 170 MHz; DISPLAY2's
+ * gives no EDID. */
+class CtlOnFakeMonitors : public CtlOnFake {
+protected:
+    void SetUp() override
+    {
+        CtlOnFake::SetUp();
+        EdidRange range;
+        range.minVerticalHz = 48;
+        range.maxVerticalHz = 75;
+        range.minHorizontalKHz = 30;
+        range.maxHorizontalKHz = 83;
+        range.maxPixelClockMHz = 170;
+        range.cvt = true;
+        const DisplayMonitor panel = displayMonitorOf(
+            true, EdidBuilder().range(range).detailedTiming(progressiveTiming(1920, 88, 44, 148, 1080, 4, 5, 36, 148500)).bytes(),
+            std::string());
+        commands.setMonitorSource([panel](const std::string &device) {
+            return device == "\\\\.\\DISPLAY1" ? panel : displayMonitorOf(false, {}, "the system gives no EDID for it");
+        });
+    }
+};
+
+TEST_F(CtlOnFakeMonitors, AModeOutsideAMonitorsLimitsIsRefusedBeforeAnythingIsWritten)
+{
+    EXPECT_EQ(commands.addStandard({1920, 1080, 85}, StandardCvt), ExitOutsideMonitor);
+    EXPECT_TRUE(written().empty());
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "DISPLAY1: 1920x1080@85 needs 84.88 Hz; the monitor takes 48-75 Hz; needs 96.5 kHz; the "
+                         "monitor takes 30-83 kHz; needs 253.25 MHz; the monitor takes up to 170.00 MHz\n"
+                         "Not held to the monitor's limits: DISPLAY2 (the system gives no EDID for it)\n"
+                         "Nothing was written: --force writes it all the same.\n");
+}
+
+TEST_F(CtlOnFakeMonitors, ForceWritesItAndSaysSo)
+{
+    commands.setForce(true);
+    EXPECT_EQ(commands.addStandard({1920, 1080, 85}, StandardCvt), ExitSuccess);
+    EXPECT_EQ(written().size(), 1u) << out.str(); // DISPLAY2 has no room
+    EXPECT_NE(err.str().find("DISPLAY1: 1920x1080@85 needs 84.88 Hz; the monitor takes 48-75 Hz"), std::string::npos);
+    EXPECT_NE(err.str().find("; written all the same (--force)\n"), std::string::npos) << err.str();
+}
+
+TEST_F(CtlOnFakeMonitors, InsideTheLimitsIsWrittenWithOneNoteForTheUnknownMonitor)
+{
+    EXPECT_EQ(commands.addStandard({1600, 900, 60}, StandardCvt), ExitSuccess);
+    EXPECT_EQ(written().size(), 1u); // DISPLAY2 has no room
+    EXPECT_EQ(err.str(), "Not held to the monitor's limits: DISPLAY2 (the system gives no EDID for it)\n");
+}
+
+TEST_F(CtlOnFakeMonitors, ApplyRefusesAnOverrideOutsideTheLimitsWithoutSwitching)
+{
+    commands.setForce(true);
+    ASSERT_EQ(commands.addStandard({1920, 1080, 85}, StandardCvt), ExitSuccess);
+    commands.setForce(false);
+    fake.clearLog();
+    err.str("");
+    EXPECT_EQ(commands.apply("DISPLAY1", {1920, 1080, 85}, nullptr, 15), ExitOutsideMonitor);
+    EXPECT_TRUE(fake.callsOf("Vrel_Display_Modes_Set").empty());
+    EXPECT_NE(err.str().find("Nothing was written"), std::string::npos) << err.str();
 }
 
 std::string namedJson(const std::string &name, const std::string &list)

@@ -1,0 +1,73 @@
+/* SPDX-License-Identifier: MIT */
+#include "DisplayMonitor.h"
+
+#include "VrelRecords.h"
+#include "timing/StandardTable.h"
+#include "timing/TimingStandard.h"
+
+DisplayMonitor displayMonitorOf(bool got, const std::vector<uint8_t> &bytes, const std::string &why)
+{
+    DisplayMonitor result;
+    if (!got) {
+        result.why = why;
+        return result;
+    }
+    const MonitorEdid::ReadResult read = MonitorEdid::readEdid(bytes);
+    if (!read.ok) {
+        result.state = DisplayMonitor::State::Unreadable;
+        result.why = "its EDID is malformed: " + read.error;
+        return result;
+    }
+    result.state = DisplayMonitor::State::Known;
+    result.monitor = read.monitor;
+    result.limits = MonitorLimits::limitsOf(read.monitor);
+    if (!result.limits)
+        result.why = "its EDID gives no range limits";
+    return result;
+}
+
+std::optional<DisplayTiming::Timing> askedTiming(const ModeTimingRecord &record)
+{
+    if (record.timingStandard == StandardDetailed)
+        return fromDetailedRecord(record.detailedTiming);
+    const DisplayTiming::StandardRow *row = DisplayTiming::standardOfDriverCode(record.timingStandard);
+    if (!row)
+        return std::nullopt;
+    const DisplayTiming::TimingResult computed =
+        DisplayTiming::computeTiming(row->standard, record.width, record.height, record.refreshRate);
+    if (!computed.ok)
+        return std::nullopt;
+    return computed.timing;
+}
+
+MonitorCheck checkOnMonitor(const DisplayMonitor &monitor, const ModeTimingRecord &record)
+{
+    MonitorCheck check;
+    if (monitor.state != DisplayMonitor::State::Known || !monitor.limits) {
+        check.text = monitor.why;
+        return check;
+    }
+    const std::optional<DisplayTiming::Timing> timing = askedTiming(record);
+    if (!timing) {
+        check.text = "no timing to hold to the monitor's limits";
+        return check;
+    }
+    const MonitorLimits::Fit fit = MonitorLimits::checkFit(monitor.monitor, *monitor.limits, *timing);
+    check.verdict = fit.fits ? MonitorCheck::Verdict::Takes : MonitorCheck::Verdict::Refuses;
+    check.text = fit.problem;
+    return check;
+}
+
+std::string notCheckedText(const std::vector<std::pair<std::string, std::string>> &displaysAndWhy)
+{
+    std::string text = "Not held to the monitor's limits:";
+    for (std::size_t i = 0; i < displaysAndWhy.size(); ++i)
+        text += (i == 0 ? " " : ", ") + displaysAndWhy[i].first + " (" + displaysAndWhy[i].second + ")";
+    return text;
+}
+
+DisplayMonitor systemMonitorOf(const std::string &deviceName)
+{
+    (void)deviceName;
+    return displayMonitorOf(false, {}, "the system gives no EDID for it");
+}

@@ -1,0 +1,64 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * The monitor on a display, as far as its EDID tells, and whether it
+ * takes what an override record asks: the check both front ends make
+ * before a mode is written or switched to. Where the monitor gives no
+ * EDID nothing is checked and the texts say so.
+ */
+#ifndef DRELLIK_DISPLAYMONITOR_H
+#define DRELLIK_DISPLAYMONITOR_H
+
+#include "MonitorEdid.h"
+#include "MonitorLimits.h"
+#include "VrelInterface.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct DisplayMonitor {
+    enum class State { Known, NoEdid, Unreadable };
+    State state = State::NoEdid;
+    MonitorEdid::Monitor monitor;
+    /* None when the EDID gives no range limits. */
+    std::optional<MonitorLimits::Limits> limits;
+    /* Why nothing is known, when the state says so. */
+    std::string why;
+};
+
+/* The monitor of raw EDID bytes, or why none: got is false when the
+ * source had no EDID to give, with its reason. */
+DisplayMonitor displayMonitorOf(bool got, const std::vector<uint8_t> &bytes, const std::string &why);
+
+/* The monitor of a display device (\\.\DISPLAY1) as the system gives it. */
+DisplayMonitor systemMonitorOf(const std::string &deviceName);
+
+/* How commands find a display's monitor: the system's in the program, a
+ * test's own otherwise. */
+using MonitorSource = std::function<DisplayMonitor(const std::string &deviceName)>;
+
+/* The timing a record asks for: its detailed timing, or for a standard the
+ * driver computes, the timing that standard gives the mode here. None for
+ * a record of neither kind or a mode the standard gives no timing. */
+std::optional<DisplayTiming::Timing> askedTiming(const ModeTimingRecord &record);
+
+struct MonitorCheck {
+    enum class Verdict { Takes, Refuses, NotChecked };
+    Verdict verdict = Verdict::NotChecked;
+    /* Refuses: "2560x1440@165 needs 252.8 kHz; the monitor takes
+     * 30-160 kHz". NotChecked: why not. Takes: empty. */
+    std::string text;
+};
+
+MonitorCheck checkOnMonitor(const DisplayMonitor &monitor, const ModeTimingRecord &record);
+
+/* The texts drellikctl and the window share. */
+constexpr const char *kForceHintText = "--force writes it all the same";
+/* One line for every display whose monitor is not known, each with why:
+ * "Not held to the monitor's limits: DISPLAY1 (the system gives no EDID
+ * for it), DISPLAY2 (its EDID gives no range limits)". */
+std::string notCheckedText(const std::vector<std::pair<std::string, std::string>> &displaysAndWhy);
+
+#endif
