@@ -186,6 +186,88 @@ int CtlCommands::addDetailed(const DisplayTiming::Timing &timing, OverrideWrites
     return writeToTargets(record, kAddTimingFailedText, writesOut);
 }
 
+namespace {
+
+/* A timing of the monitor's, with the words add --from-edid prints. */
+struct MonitorTiming {
+    ModeTimingRecord record;
+    std::string text;
+};
+
+/* The monitor's detailed timings as records, each once, the native one
+ * first; those the record cannot hold are named on err and left out. */
+std::vector<MonitorTiming> monitorTimings(const MonitorEdid::Monitor &monitor, std::ostream &err)
+{
+    std::vector<MonitorTiming> timings;
+    for (std::size_t i = 0; i < monitor.detailedTimings.size(); ++i) {
+        const DisplayTiming::Timing &timing = monitor.detailedTimings[i];
+        const std::string size = std::to_string(timing.hDisplay) + "x" + std::to_string(timing.vDisplay);
+        ModeTimingRecord record;
+        if (!buildDetailedOverride(timing, record)) {
+            const DisplayTiming::RecordFit fit = DisplayTiming::checkRecordFit(timing);
+            err << size << " (detailed timing " << i + 1 << "): not written: "
+                << (fit.fits ? DisplayTiming::timingProblem(timing) : fit.message) << "\n";
+            continue;
+        }
+        const bool repeated = std::any_of(timings.begin(), timings.end(),
+                                          [&](const MonitorTiming &seen) { return sameOverride(seen.record, record); });
+        if (repeated)
+            continue;
+        const bool native = i == 0 && monitor.preferredTiming();
+        timings.push_back({record, modeText(record.width, record.height, record.refreshRate) +
+                                       (native ? " (the monitor's native timing)" : "")});
+    }
+    return timings;
+}
+
+} // namespace
+
+int CtlCommands::addFromEdid(const MonitorEdid::Monitor &monitor, bool dryRun)
+{
+    const std::vector<MonitorTiming> timings = monitorTimings(monitor, err);
+    if (timings.empty()) {
+        err << "The EDID gives no detailed timing the driver's record holds; nothing was written.\n";
+        return ExitCommandFailed;
+    }
+    ImportTally tally;
+    for (const MonitorTiming &timing : timings) {
+        out << timing.text << ":\n";
+        const ModeText mode{timing.record.width, timing.record.height, timing.record.refreshRate};
+        std::vector<int> lacking;
+        for (int i : targets()) {
+            const ModeTimingRecord *held = heldOverride(manager, i, mode);
+            const std::string display = shortDeviceName(manager.getDeviceName(i));
+            if (held && sameOverride(*held, timing.record))
+                out << "  " << display << ": held\n";
+            else if (held) {
+                // One override per mode: the operator's own stays.
+                out << "  " << display << ": holds " << describe(*held) << " for this mode; left as it is\n";
+                ++tally.notDone;
+            } else
+                lacking.push_back(i);
+        }
+        if (lacking.empty())
+            continue;
+        if (dryRun) {
+            for (int i : lacking)
+                out << "  " << shortDeviceName(manager.getDeviceName(i)) << ": would be written\n";
+            continue;
+        }
+        if (!monitorsTake(timing.record, lacking)) {
+            tally.notDone += int(lacking.size());
+            continue;
+        }
+        for (int i : lacking) {
+            const OverrideWrite write = manager.setOverrideOnDisplay(i, timing.record);
+            out << "  " << shortDeviceName(manager.getDeviceName(i)) << ": " << writeText(write) << "\n";
+            (write == OverrideWrite::Written ? tally.written : tally.notDone) += 1;
+        }
+    }
+    if (tally.notDone == 0)
+        return ExitSuccess;
+    return tally.written > 0 ? ExitPartlyDone : ExitCommandFailed;
+}
+
 int CtlCommands::remove(const ModeText &mode)
 {
     // A display that holds no such override has nothing to delete: asking

@@ -69,6 +69,10 @@ public:
      * caller that explains a refusal. */
     int addStandard(const ModeText &mode, int32_t standard, OverrideWrites *writes = nullptr);
     int addDetailed(const DisplayTiming::Timing &timing, OverrideWrites *writes = nullptr);
+    /* The monitor's detailed timings, its native one first, as detailed
+     * overrides on each display that lacks them; dryRun only prints
+     * what would be written. */
+    int addFromEdid(const MonitorEdid::Monitor &monitor, bool dryRun);
     int remove(const ModeText &mode);
     /* Without a reader the mode is kept without asking (--yes), unless an
      * interrupt came. timeoutSeconds is what the question tells. */
@@ -96,6 +100,7 @@ public:
      * there is no --force. Each display whose monitor is not known is
      * named once. */
     bool monitorsTake(const ModeTimingRecord &record, const std::vector<int> &displays);
+    const MonitorSource &monitors() const { return monitorSource; }
     /* Reads the import text so instead of from standard input. */
     void setStandardInput(StandardInputReader reader) { readStandardInput = std::move(reader); }
 

@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 #include "CtlVerbs.h"
 
+#include "EdidSource.h"
 #include "ExitCodes.h"
 #include "InputText.h"
 #include "VerbOptions.h"
@@ -48,7 +49,13 @@ int runTiming(const VerbContext &context)
 void addAddOptions(CLI::App &command, VerbArguments &arguments)
 {
     CLI::Option *mode = addModeArgument(command, arguments.request.mode);
-    addFormatCodeOptions(command, arguments.request, mode, addStandardOptions(command, arguments.request));
+    CLI::Option *fromEdid = command.add_option(
+        "--from-edid", arguments.fromEdid,
+        "Add the detailed timings of a monitor's EDID (a display's, a file's, or - for standard input), its "
+        "native timing first, to each display that lacks them; in place of a mode");
+    addFormatCodeOptions(command, arguments.request, mode, addStandardOptions(command, arguments.request), fromEdid);
+    command.add_flag("--dry-run", arguments.baseline.dryRun, "With --from-edid: only print what would be written")
+        ->needs(fromEdid);
     addDisplayOption(command, arguments.onlyDisplay);
     addForceOption(command, arguments.force);
     addWaitOption(command, arguments.waitSeconds);
@@ -67,6 +74,14 @@ int runStandards(const VerbContext &context)
 
 int runAdd(const VerbContext &context)
 {
+    if (!context.arguments.fromEdid.empty()) {
+        const EdidSource source =
+            readEdidSource(context.arguments.fromEdid, context.manager, context.commands->monitors(),
+                           FilePlatform::readStandardInput, context.err);
+        if (source.status != ExitSuccess)
+            return source.status;
+        return context.commands->addFromEdid(source.monitor, context.arguments.baseline.dryRun);
+    }
     return TimingCommands(context.out, context.err).add(*context.commands, context.arguments.request);
 }
 
@@ -237,7 +252,7 @@ const std::vector<CtlVerb> &ctlVerbs()
         {"add",
          "Add an override by a timing standard or a format's code to every display (those computed here as "
          "detailed timings)",
-         Writes::Yes, Driver::Needed, addAddOptions, nullptr, runAdd},
+         Writes::UnlessDryRun, Driver::Needed, addAddOptions, nullptr, runAdd},
         {"add-detailed", "Add an override given as a detailed timing", Writes::Yes, Driver::Needed,
          addAddDetailedOptions, nullptr, runAddDetailed},
         {"add-modeline",

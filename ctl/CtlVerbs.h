@@ -40,6 +40,7 @@ struct VerbArguments {
     int timeout = kKeepModeTimeoutSeconds;
     bool yes = false;
     bool force = false; /* add, add-detailed, add-modeline, apply */
+    std::string fromEdid; /* add --from-edid: a display, a file or - */
     std::string path; /* export, import, check */
     BaselineOptions baseline;
 };
@@ -68,7 +69,7 @@ struct VerbContext {
 enum class Writes {
     No,
     Yes,
-    UnlessDryRun, /* import: --dry-run only reads */
+    UnlessDryRun, /* import, add --from-edid: --dry-run only reads */
 };
 
 enum class Driver { NotNeeded, Needed };

@@ -96,7 +96,7 @@ bool readCode(const std::string &text, int32_t &code, std::string &error)
 } // namespace
 
 void addFormatCodeOptions(CLI::App &command, TimingRequest &request, CLI::Option *mode,
-                          const StandardOptions &standard)
+                          const StandardOptions &standard, CLI::Option *alternative)
 {
     struct CodeOption {
         const char *name;
@@ -119,18 +119,22 @@ void addFormatCodeOptions(CLI::App &command, TimingRequest &request, CLI::Option
         added->excludes(standard.standard)->excludes(standard.videoOptimized);
         for (CLI::Option *other : codes)
             added->excludes(other);
+        if (alternative)
+            added->excludes(alternative);
         codes.push_back(added);
     }
+    if (alternative)
+        alternative->excludes(mode)->excludes(standard.standard)->excludes(standard.videoOptimized);
     CLI::Option *ntsc = command.add_flag("--ntsc", request.videoRate,
                                          "With --vic or --hdmi-vic: the video rate, the clock x 1000/1001 (59.94 Hz "
                                          "for 60)");
     // A mode or a code, not both; --ntsc with a VIC or HDMI VIC only.
     mode->required(false);
-    command.parse_complete_callback([mode, codes, ntsc]() {
+    command.parse_complete_callback([mode, codes, ntsc, alternative]() {
         const bool byCode = codes[0]->count() + codes[1]->count() + codes[2]->count() > 0;
         if (byCode && mode->count() > 0)
             throw CLI::ValidationError("mode", "a mode or --vic, --hdmi-vic or --dmt-id, not both");
-        if (!byCode && mode->count() == 0)
+        if (!byCode && mode->count() == 0 && !(alternative && alternative->count() > 0))
             throw CLI::RequiredError("mode");
         if (ntsc->count() > 0 && codes[0]->count() + codes[1]->count() == 0)
             throw CLI::ValidationError("--ntsc", "only with --vic or --hdmi-vic");

@@ -33,9 +33,10 @@ struct StandardOptions {
 StandardOptions addStandardOptions(CLI::App &command, TimingRequest &request);
 
 /* --vic, --hdmi-vic and --dmt-id, each in place of the mode and the
- * standard (the mode is then no longer required), and --ntsc. */
+ * standard (the mode is then no longer required), and --ntsc. An
+ * alternative (add --from-edid) stands in place of all of them. */
 void addFormatCodeOptions(CLI::App &command, TimingRequest &request, CLI::Option *mode,
-                          const StandardOptions &standard);
+                          const StandardOptions &standard, CLI::Option *alternative = nullptr);
 
 void addWaitOption(CLI::App &command, int &seconds);
 void addDisplayOption(CLI::App &command, std::string &name);

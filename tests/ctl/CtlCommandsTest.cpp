@@ -835,6 +835,50 @@ TEST_F(CtlOnFakeMonitors, ApplyRefusesAnOverrideOutsideTheLimitsWithoutSwitching
     EXPECT_NE(err.str().find("Nothing was written"), std::string::npos) << err.str();
 }
 
+/* A monitor of two timings: its native 2560x1440 at 60 Hz, then 1080p. */
+MonitorEdid::Monitor twoTimingMonitor()
+{
+    const std::vector<uint8_t> bytes = EdidBuilder()
+                                           .detailedTiming(progressiveTiming(2560, 48, 32, 80, 1440, 3, 5, 33, 241500))
+                                           .detailedTiming(progressiveTiming(1920, 88, 44, 148, 1080, 4, 5, 36, 148500))
+                                           .detailedTiming(progressiveTiming(1920, 88, 44, 148, 1080, 4, 5, 36, 148500))
+                                           .bytes();
+    return MonitorEdid::readEdid(bytes).monitor;
+}
+
+TEST_F(CtlOnFake, FromEdidAddsTheMonitorsTimingsNativeFirstWhereTheyAreLacking)
+{
+    ModeTimingRecord p1080;
+    ASSERT_TRUE(buildDetailedOverride(progressiveTiming(1920, 88, 44, 148, 1080, 4, 5, 36, 148500), p1080));
+    ASSERT_TRUE(commands.selectDisplay("DISPLAY1"));
+    ASSERT_EQ(commands.addDetailed(fromDetailedRecord(p1080.detailedTiming)), ExitSuccess);
+    CtlCommands everywhere{manager, out, err};
+    everywhere.setMonitorSource([](const std::string &) { return monitorTakingAnything(); });
+    out.str("");
+    fake.clearLog();
+
+    EXPECT_EQ(everywhere.addFromEdid(twoTimingMonitor(), true), ExitSuccess);
+    EXPECT_TRUE(written().empty());
+    EXPECT_EQ(out.str(), "2560x1440@60 (the monitor's native timing):\n"
+                         "  DISPLAY1: would be written\n"
+                         "  DISPLAY2: would be written\n"
+                         "1920x1080@60:\n"
+                         "  DISPLAY1: held\n"
+                         "  DISPLAY2: would be written\n");
+    out.str("");
+
+    // DISPLAY2 has no room left.
+    EXPECT_EQ(everywhere.addFromEdid(twoTimingMonitor(), false), ExitPartlyDone);
+    ASSERT_EQ(written().size(), 1u);
+    EXPECT_EQ(written()[0].width, 2560);
+    EXPECT_EQ(out.str(), "2560x1440@60 (the monitor's native timing):\n"
+                         "  DISPLAY1: written\n"
+                         "  DISPLAY2: skipped, no room for another override\n"
+                         "1920x1080@60:\n"
+                         "  DISPLAY1: held\n"
+                         "  DISPLAY2: skipped, no room for another override\n");
+}
+
 std::string namedJson(const std::string &name, const std::string &list)
 {
     return R"({"name": ")" + name + R"(", "overrides": [)" + list + "]}";

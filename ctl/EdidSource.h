@@ -1,0 +1,32 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * Where drellikctl takes a monitor's EDID from: a display by its name, as
+ * the system gives its monitor's, or else a file (binary or a hex dump) or
+ * "-" for standard input.
+ */
+#ifndef DRELLIK_CTL_EDIDSOURCE_H
+#define DRELLIK_CTL_EDIDSOURCE_H
+
+#include "DisplayMonitor.h"
+#include "InputText.h"
+#include "MonitorEdid.h"
+
+#include <iosfwd>
+#include <string>
+
+class TarnixDisplayModeManager;
+
+struct EdidSource {
+    /* ExitSuccess, ExitBadFile or ExitBadEdid. */
+    int status = 0;
+    MonitorEdid::Monitor monitor;
+};
+
+/* The EDID the argument names. A display's name wins over a file of that
+ * name; without a manager every argument is a file. What is wrong is
+ * printed on err. */
+EdidSource readEdidSource(const std::string &argument, const TarnixDisplayModeManager *manager,
+                          const MonitorSource &monitorSource, const StandardInputReader &readStandardInput,
+                          std::ostream &err);
+
+#endif
