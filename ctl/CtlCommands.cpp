@@ -392,7 +392,7 @@ int CtlCommands::applyResult(const ApplyResult &result, const std::string &displ
 
 int CtlCommands::exportTo(const std::string &path)
 {
-    const std::string text = overrideFileJson(manager).dump(2) + "\n";
+    const std::string text = overrideFileJson(manager, monitorSource).dump(2) + "\n";
     int count = 0;
     for (int i = 0; i < int(manager.displayCount()); ++i)
         count += manager.overrideCount(i);
@@ -435,8 +435,19 @@ bool CtlCommands::planBaseline(const std::string &path, const BaselineOptions &o
     std::vector<FileDisplay> file;
     if (!readBaseline(path, file))
         return false;
+    PlanMatching matching;
+    matching.byNames = options.matchNames;
+    matching.byMonitors = options.matchMonitors;
+    if (options.matchMonitors) {
+        for (int i = 0; i < int(manager.displayCount()); ++i) {
+            const DisplayMonitor monitor = monitorSource(manager.getDeviceName(i));
+            matching.monitors.push_back(monitor.state == DisplayMonitor::State::Known
+                                            ? std::optional<MonitorEdid::Identity>(monitor.monitor.identity)
+                                            : std::nullopt);
+        }
+    }
     std::string error;
-    if (!planOverrides(manager, file, targets(), options.matchNames, plan, error)) {
+    if (!planOverrides(manager, file, targets(), matching, plan, error)) {
         err << (path == kStandardStreamName ? "standard input" : path) << ": " << error << "\n";
         return false;
     }
@@ -569,8 +580,8 @@ int CtlCommands::importFrom(const std::string &path, const BaselineOptions &opti
     if (options.exact)
         removeExtras(plan, options.dryRun, plannedCounts, tally);
     addLacking(plan, options.dryRun, plannedCounts, tally);
-    for (const std::string &name : plan.absent)
-        err << name << ": in the file, but no display of that name here\n";
+    for (const AbsentDisplay &absent : plan.absent)
+        err << absent.name << ": in the file, but " << absent.why << "\n";
     tally.notDone += int(plan.absent.size());
     if (options.dryRun) {
         out << "Dry run: nothing written. Whether the driver accepts each override is known only when writing.\n";
@@ -619,16 +630,18 @@ int CtlCommands::check(const std::string &path, const BaselineOptions &options)
         displays.push_back(
             {{JsonMember::kName, display.name}, {JsonMember::kMissing, missing}, {JsonMember::kExtra, extra}});
     }
-    for (const std::string &name : plan.absent) {
+    std::vector<std::string> absentNames;
+    for (const AbsentDisplay &absent : plan.absent) {
+        absentNames.push_back(absent.name);
         if (!options.json)
-            out << name << ": in the file, but no display of that name here\n";
+            out << absent.name << ": in the file, but " << absent.why << "\n";
     }
     if (options.json)
         out << nlohmann::ordered_json{{JsonMember::kFormat, kCheckFormat},
                                       {JsonMember::kVersion, kCheckVersion},
                                       {JsonMember::kCompliant, compliant},
                                       {JsonMember::kDisplays, displays},
-                                      {JsonMember::kAbsent, plan.absent}}
+                                      {JsonMember::kAbsent, absentNames}}
                    .dump(2)
             << "\n";
     return compliant ? ExitSuccess : ExitNotCompliant;

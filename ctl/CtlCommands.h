@@ -32,6 +32,7 @@ struct BaselineOptions {
     bool dryRun = false;     /* import: print the plan only */
     bool exact = false;      /* also what the displays hold and the file does not list */
     bool matchNames = false; /* each file display onto the display of its name */
+    bool matchMonitors = false; /* each file display onto the display with its monitor */
     bool json = false;       /* check: the versioned JSON document */
 };
 

@@ -203,14 +203,24 @@ int runExport(const VerbContext &context)
     return context.commands->exportTo(context.arguments.path);
 }
 
+void addMatchMonitorsOption(CLI::App &command, BaselineOptions &baseline, CLI::Option *names)
+{
+    command
+        .add_flag("--match-monitors", baseline.matchMonitors,
+                  "Each display of the file onto the display here with the same monitor model (maker and "
+                  "product code, then its serial or the display's name)")
+        ->excludes(names);
+}
+
 void addImportOptions(CLI::App &command, VerbArguments &arguments)
 {
     BaselineOptions &baseline = arguments.baseline;
     command.add_option("file", arguments.path, "The file to read, - for standard input")->required();
     command.add_flag("--dry-run", baseline.dryRun, "Only print what would be added and removed");
     command.add_flag("--exact", baseline.exact, "Also remove the overrides the file does not list");
-    command.add_flag("--match-names", baseline.matchNames,
-                     "Each display of the file onto the display of the same name here");
+    CLI::Option *names = command.add_flag("--match-names", baseline.matchNames,
+                                          "Each display of the file onto the display of the same name here");
+    addMatchMonitorsOption(command, baseline, names);
     addDisplayOption(command, arguments.onlyDisplay);
     addWaitOption(command, arguments.waitSeconds);
 }
@@ -225,8 +235,9 @@ void addCheckOptions(CLI::App &command, VerbArguments &arguments)
     BaselineOptions &baseline = arguments.baseline;
     command.add_option("file", arguments.path, "The file to read, - for standard input")->required();
     command.add_flag("--exact", baseline.exact, "Also fail on overrides the file does not list");
-    command.add_flag("--match-names", baseline.matchNames,
-                     "Each display of the file against the display of the same name here");
+    CLI::Option *names = command.add_flag("--match-names", baseline.matchNames,
+                                          "Each display of the file against the display of the same name here");
+    addMatchMonitorsOption(command, baseline, names);
     command.add_flag("--json", baseline.json, "Print the versioned JSON document instead of text");
     addDisplayOption(command, arguments.onlyDisplay);
 }

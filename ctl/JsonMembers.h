@@ -42,6 +42,14 @@ constexpr const char *kRateAsked = "rateAsked";
 constexpr const char *kRateReachedHz = "rateReachedHz";
 constexpr const char *kRateErrorPpm = "rateErrorPpm";
 
+/* The monitor on a display, as its EDID names it: the override file keys
+ * a fleet's displays by it (--match-monitors). */
+constexpr const char *kMonitorIdentity = "monitorIdentity";
+constexpr const char *kMaker = "maker";
+constexpr const char *kProductCode = "productCode";
+constexpr const char *kSerialNumber = "serialNumber";
+constexpr const char *kSerialText = "serialText";
+
 /* check's report. */
 constexpr const char *kCompliant = "compliant";
 constexpr const char *kMissing = "missing";
@@ -52,7 +60,8 @@ constexpr const char *kAbsent = "absent";
 constexpr const char *kAll[] = {kFormat,      kVersion,  kDisplays,    kName,          kOverrides,  kDeviceName,
                                 kAdapter,     kMonitor,  kCurrentMode, kCurrentTiming, kWidth,      kHeight,
                                 kRefreshRate, kStandard, kTiming,      kPixelClockKHz, kInterlaced, kCompliant,
-                                kMissing,     kExtra,    kAbsent,      kRateAsked,     kRateReachedHz, kRateErrorPpm};
+                                kMissing,     kExtra,    kAbsent,      kRateAsked,     kRateReachedHz, kRateErrorPpm,
+                                kMonitorIdentity, kMaker, kProductCode, kSerialNumber, kSerialText};
 
 } // namespace JsonMember
 
@@ -62,7 +71,9 @@ constexpr const char *kAll[] = {kFormat,      kVersion,  kDisplays,    kName,   
 constexpr const char *kListFormat = "drellikctl-list"; /* list --json */
 constexpr int kListVersion = 1;
 constexpr const char *kOverrideFileFormat = "drellikctl-overrides"; /* export, import, check */
-constexpr int kOverrideFileVersion = 1;
+constexpr int kOverrideFileVersion = 2;
+/* Version 1 lacks only the monitors' identities, and is read still. */
+constexpr int kOverrideFileOldestVersion = 1;
 constexpr const char *kCheckFormat = "drellikctl-check"; /* check --json */
 constexpr int kCheckVersion = 1;
 constexpr const char *kTimingFormat = "drellikctl-timing"; /* timing --json */

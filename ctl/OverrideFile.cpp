@@ -10,11 +10,16 @@
 #include "VrelRecords.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 using Json = nlohmann::json;
+
+/* An EDID's product code is 16 bits; its descriptors hold 13 characters. */
+constexpr InputRange kProductCodeRange{0, 65535, "an EDID holds"};
+constexpr std::size_t kMaxDescriptorText = 13;
 using Pointer = nlohmann::json::json_pointer;
 
 /* Reads one member, failing with its place. */
@@ -92,6 +97,48 @@ bool readTiming(Reader &reader, const Json &object, const Pointer &place, Displa
     return true;
 }
 
+/* A descriptor's text: up to 13 characters. */
+bool readDescriptorText(Reader &reader, const Json &object, const Pointer &place, const char *name, std::string &text)
+{
+    const Json *found = reader.member(object, place, name, Json::value_t::string);
+    if (!found)
+        return false;
+    text = found->get<std::string>();
+    if (text.size() > kMaxDescriptorText)
+        return reader.fail(place / name, "is longer than " + std::to_string(kMaxDescriptorText) +
+                                             " characters, the most an EDID descriptor holds"),
+               false;
+    return true;
+}
+
+bool readMonitorIdentity(Reader &reader, const Json &display, const Pointer &displayPlace,
+                         MonitorEdid::Identity &identity)
+{
+    const Pointer place = displayPlace / JsonMember::kMonitorIdentity;
+    const Json *object = reader.member(display, displayPlace, JsonMember::kMonitorIdentity, Json::value_t::object);
+    if (!object)
+        return false;
+    const Json *maker = reader.member(*object, place, JsonMember::kMaker, Json::value_t::string);
+    if (!maker)
+        return false;
+    identity.maker = maker->get<std::string>();
+    if (identity.maker.size() != 3 ||
+        !std::all_of(identity.maker.begin(), identity.maker.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return reader.fail(place / JsonMember::kMaker, "must be a PNP ID, three capital letters"), false;
+    int64_t product = 0;
+    if (!reader.integer(*object, place, JsonMember::kProductCode, kProductCodeRange, product))
+        return false;
+    identity.productCode = uint16_t(product);
+    const Json *serial = reader.member(*object, place, JsonMember::kSerialNumber, Json::value_t::number_integer);
+    if (!serial)
+        return false;
+    if (!serial->is_number_unsigned() || serial->get<uint64_t>() > UINT32_MAX)
+        return reader.fail(place / JsonMember::kSerialNumber, "must be 0 to 4294967295"), false;
+    identity.serialNumber = uint32_t(serial->get<uint64_t>());
+    return readDescriptorText(reader, *object, place, JsonMember::kSerialText, identity.serialText) &&
+           readDescriptorText(reader, *object, place, JsonMember::kName, identity.name);
+}
+
 bool readOverride(Reader &reader, const Json &object, const Pointer &place, FileOverride &result)
 {
     if (!object.is_object())
@@ -160,15 +207,28 @@ std::string syntaxErrorText(const std::string &text, const Json::parse_error &er
 
 } // namespace
 
-nlohmann::ordered_json overrideFileJson(const TarnixDisplayModeManager &manager)
+nlohmann::ordered_json monitorIdentityJson(const MonitorEdid::Identity &identity)
+{
+    return {{JsonMember::kMaker, identity.maker},
+            {JsonMember::kProductCode, identity.productCode},
+            {JsonMember::kSerialNumber, identity.serialNumber},
+            {JsonMember::kSerialText, identity.serialText},
+            {JsonMember::kName, identity.name}};
+}
+
+nlohmann::ordered_json overrideFileJson(const TarnixDisplayModeManager &manager, const MonitorSource &monitors)
 {
     nlohmann::ordered_json displays = nlohmann::ordered_json::array();
     for (int i = 0; i < int(manager.displayCount()); ++i) {
         nlohmann::ordered_json overrides = nlohmann::ordered_json::array();
         for (int j = 0; j < manager.overrideCount(i); ++j)
             overrides.push_back(overrideJson(manager.overrideRecords(i)[j]));
-        displays.push_back(
-            {{JsonMember::kName, shortDeviceName(manager.getDeviceName(i))}, {JsonMember::kOverrides, overrides}});
+        nlohmann::ordered_json display = {{JsonMember::kName, shortDeviceName(manager.getDeviceName(i))}};
+        const DisplayMonitor monitor = monitors(manager.getDeviceName(i));
+        if (monitor.state == DisplayMonitor::State::Known)
+            display[JsonMember::kMonitorIdentity] = monitorIdentityJson(monitor.monitor.identity);
+        display[JsonMember::kOverrides] = overrides;
+        displays.push_back(display);
     }
     return {{JsonMember::kFormat, kOverrideFileFormat},
             {JsonMember::kVersion, kOverrideFileVersion},
@@ -238,9 +298,10 @@ bool readOverrideFile(const std::string &text, std::vector<FileDisplay> &display
     const Json *version = reader.member(document, root, JsonMember::kVersion, Json::value_t::number_integer);
     if (!version)
         return false;
-    if (*version != kOverrideFileVersion)
+    if (*version < kOverrideFileOldestVersion || *version > kOverrideFileVersion)
         return reader.fail(root / JsonMember::kVersion,
                            "unknown schema version " + version->dump() + " (this program reads "
+                               + std::to_string(kOverrideFileOldestVersion) + " to "
                                + std::to_string(kOverrideFileVersion) + ")"),
                false;
     const Json *list = reader.member(document, root, JsonMember::kDisplays, Json::value_t::array);
@@ -267,7 +328,13 @@ bool readOverrideFile(const std::string &text, std::vector<FileDisplay> &display
         if (overrides->size() > std::size_t(kMaxOverrides))
             return reader.fail(place / JsonMember::kOverrides, "holds more than " + std::to_string(kMaxOverrides)),
                    false;
-        FileDisplay shown{name->get<std::string>(), {}};
+        FileDisplay shown{name->get<std::string>(), {}, std::nullopt};
+        if (display.contains(JsonMember::kMonitorIdentity)) {
+            MonitorEdid::Identity identity;
+            if (!readMonitorIdentity(reader, display, place, identity))
+                return false;
+            shown.monitor = identity;
+        }
         for (std::size_t j = 0; j < overrides->size(); ++j) {
             FileOverride entry;
             if (!readOverride(reader, (*overrides)[j], place / JsonMember::kOverrides / j, entry))

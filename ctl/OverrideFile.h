@@ -9,11 +9,14 @@
 #ifndef DRELLIK_CTL_OVERRIDEFILE_H
 #define DRELLIK_CTL_OVERRIDEFILE_H
 
+#include "DisplayMonitor.h"
+#include "MonitorEdid.h"
 #include "VrelInterface.h"
 #include "timing/Timing.h"
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +33,16 @@ struct FileOverride {
 struct FileDisplay {
     std::string name;
     std::vector<FileOverride> overrides;
+    /* Its monitor, where the exporting machine knew it from the EDID. */
+    std::optional<MonitorEdid::Identity> monitor;
 };
 
-nlohmann::ordered_json overrideFileJson(const TarnixDisplayModeManager &manager);
+/* Every display's overrides, and its monitor's identity where the monitor
+ * source knows it. */
+nlohmann::ordered_json overrideFileJson(const TarnixDisplayModeManager &manager, const MonitorSource &monitors);
+
+/* The identity as the file keeps it. */
+nlohmann::ordered_json monitorIdentityJson(const MonitorEdid::Identity &identity);
 
 /* The file's displays. False with a message naming the place when the
  * text is not a valid file of this version. */

@@ -95,23 +95,121 @@ std::string displayNames(const TarnixDisplayModeManager &manager)
     return names;
 }
 
+namespace {
+
+std::string monitorText(const MonitorEdid::Identity &identity)
+{
+    return MonitorEdid::modelText(identity) + (identity.name.empty() ? "" : " \"" + identity.name + "\"");
+}
+
+bool sameModel(const MonitorEdid::Identity &a, const MonitorEdid::Identity &b)
+{
+    return a.maker == b.maker && a.productCode == b.productCode;
+}
+
+/* Whether both have a serial and it is the same one. */
+bool sameSerial(const MonitorEdid::Identity &a, const MonitorEdid::Identity &b)
+{
+    if (a.serialNumber != 0 && b.serialNumber != 0)
+        return a.serialNumber == b.serialNumber;
+    return !a.serialText.empty() && !b.serialText.empty() && a.serialText == b.serialText;
+}
+
+/* Each file display's position here by its monitor, -1 where it has none
+ * (with why in the plan). Pairs within one model are made by serial, then
+ * by name; what is left pairs only one to one. False, naming them, where
+ * neither tells the displays of one model apart. */
+bool placeByMonitors(const TarnixDisplayModeManager &manager, const std::vector<FileDisplay> &file,
+                     const std::vector<int> &targets, const PlanMatching &matching, std::vector<int> &placeOf,
+                     OverridePlan &plan, std::string &error)
+{
+    placeOf.assign(file.size(), -1);
+    std::vector<bool> taken(file.size(), false);
+    const auto monitorAt = [&](int index) -> const MonitorEdid::Identity * {
+        const std::size_t at = std::size_t(index);
+        return at < matching.monitors.size() && matching.monitors[at] ? &*matching.monitors[at] : nullptr;
+    };
+    for (std::size_t f = 0; f < file.size(); ++f) {
+        if (taken[f] || !file[f].monitor)
+            continue;
+        const MonitorEdid::Identity &model = *file[f].monitor;
+        std::vector<std::size_t> files;
+        for (std::size_t g = f; g < file.size(); ++g) {
+            if (file[g].monitor && sameModel(*file[g].monitor, model)) {
+                files.push_back(g);
+                taken[g] = true;
+            }
+        }
+        std::vector<int> here;
+        for (int index : targets) {
+            if (monitorAt(index) && sameModel(*monitorAt(index), model))
+                here.push_back(index);
+        }
+        const auto pair = [&](auto matches) {
+            for (auto g = files.begin(); g != files.end();) {
+                const auto h = std::find_if(here.begin(), here.end(), [&](int index) { return matches(*g, index); });
+                if (h == here.end()) {
+                    ++g;
+                    continue;
+                }
+                placeOf[*g] = *h;
+                here.erase(h);
+                g = files.erase(g);
+            }
+        };
+        pair([&](std::size_t g, int index) { return sameSerial(*file[g].monitor, *monitorAt(index)); });
+        pair([&](std::size_t g, int index) { return namesMatch(manager.getDeviceName(index), file[g].name); });
+        if (files.size() == 1 && here.size() == 1) {
+            placeOf[files[0]] = here[0];
+            continue;
+        }
+        if (!files.empty() && !here.empty()) {
+            std::string fileNames, hereNames;
+            for (std::size_t g : files)
+                fileNames += (fileNames.empty() ? "" : ", ") + file[g].name;
+            for (int index : here)
+                hereNames += (hereNames.empty() ? "" : ", ") + shortDeviceName(manager.getDeviceName(index));
+            error = "the monitor " + monitorText(model) + " of " + fileNames + " in the file is on " + hereNames +
+                    " here, and neither a serial nor a display's name tells which is which";
+            return false;
+        }
+        for (std::size_t g : files)
+            plan.absent.push_back({file[g].name, "no display here has its monitor, " + monitorText(model)});
+    }
+    for (const FileDisplay &shown : file) {
+        if (!shown.monitor)
+            plan.absent.push_back({shown.name, "the file records no monitor for it"});
+    }
+    return true;
+}
+
+} // namespace
+
 bool planOverrides(const TarnixDisplayModeManager &manager, const std::vector<FileDisplay> &file,
-                   const std::vector<int> &targets, bool matchNames, OverridePlan &plan, std::string &error)
+                   const std::vector<int> &targets, const PlanMatching &matching, OverridePlan &plan,
+                   std::string &error)
 {
     plan = OverridePlan();
     for (const FileDisplay &shown : file) {
         if (!oneOverridePerMode(shown.overrides, shown.name, "", error))
             return false;
     }
+    std::vector<int> placeOf;
+    if (matching.byMonitors && !placeByMonitors(manager, file, targets, matching, placeOf, plan, error))
+        return false;
+    const bool matched = matching.byNames || matching.byMonitors;
     const std::vector<FileOverride> all = unionOf(file);
     for (int index : targets) {
         DisplayPlan display;
         display.index = index;
         display.name = shortDeviceName(manager.getDeviceName(index));
-        if (matchNames) {
+        if (matched) {
             bool named = false;
-            for (const FileDisplay &shown : file) {
-                if (!namesMatch(manager.getDeviceName(index), shown.name))
+            for (std::size_t f = 0; f < file.size(); ++f) {
+                const FileDisplay &shown = file[f];
+                const bool placed = matching.byMonitors ? placeOf[f] == index
+                                                        : namesMatch(manager.getDeviceName(index), shown.name);
+                if (!placed)
                     continue;
                 named = true;
                 for (const FileOverride &entry : shown.overrides) {
@@ -125,17 +223,17 @@ bool planOverrides(const TarnixDisplayModeManager &manager, const std::vector<Fi
             display.wanted = all;
         }
         if (!oneOverridePerMode(display.wanted, display.name,
-                                matchNames ? "" : "; without --match-names every display is given every display's "
-                                                  "overrides",
+                                matched ? "" : "; without --match-names every display is given every display's "
+                                               "overrides",
                                 error))
             return false;
         compareWithHeld(manager, display);
         plan.displays.push_back(display);
     }
-    if (matchNames) {
+    if (matching.byNames) {
         for (const FileDisplay &shown : file) {
             if (findDisplayNamedExactly(manager, shown.name) < 0)
-                plan.absent.push_back(shown.name);
+                plan.absent.push_back({shown.name, "no display of that name here"});
         }
     }
     return true;

@@ -11,6 +11,7 @@
 
 #include "OverrideFile.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,26 @@ struct DisplayPlan {
     std::vector<ModeTimingRecord> extra;      /* held, its mode not wanted */
 };
 
+/* A file display the plan places on no display here, and why. */
+struct AbsentDisplay {
+    std::string name;
+    std::string why; /* "no display of that name here" */
+};
+
 struct OverridePlan {
     std::vector<DisplayPlan> displays;
-    std::vector<std::string> absent; /* file displays with no display of their name here */
+    std::vector<AbsentDisplay> absent;
+};
+
+/* How the file's displays find theirs here: all onto every display, by
+ * name, or by monitor (maker and product code; a serial both have, or
+ * else the name, tells two monitors of one model apart). */
+struct PlanMatching {
+    bool byNames = false;
+    bool byMonitors = false;
+    /* For byMonitors: each display's monitor by its position in the
+     * manager's list; none where its EDID is not known. */
+    std::vector<std::optional<MonitorEdid::Identity>> monitors;
 };
 
 /* The plan for the displays at targets (positions in the manager's list).
@@ -48,6 +66,7 @@ struct OverridePlan {
  * overrides of one mode: the driver holds one per mode, so no display
  * could ever hold what such a file asks. */
 bool planOverrides(const TarnixDisplayModeManager &manager, const std::vector<FileDisplay> &file,
-                   const std::vector<int> &targets, bool matchNames, OverridePlan &plan, std::string &error);
+                   const std::vector<int> &targets, const PlanMatching &matching, OverridePlan &plan,
+                   std::string &error);
 
 #endif

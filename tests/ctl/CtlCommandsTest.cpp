@@ -617,7 +617,7 @@ TEST_P(CtlExportTarget, WritesWhatIsBehindTheNameAndLeavesTheNameAsItWas)
         expectedNames.insert(c.written);
 
     EXPECT_EQ(commands.exportTo(path), ExitSuccess) << err.str();
-    const std::string text = overrideFileJson(manager).dump(2) + "\n";
+    const std::string text = overrideFileJson(manager, commands.monitors()).dump(2) + "\n";
     struct stat after {};
     ASSERT_EQ(::lstat(path.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -990,6 +990,82 @@ TEST_F(CtlOnFake, AReplacementOnAFullDisplayRemovesTheOneHeldFirst)
     out.str("");
     EXPECT_EQ(commands.check(path, options), ExitSuccess) << out.str();
 }
+
+std::string identityJson(const std::string &maker, int product, uint32_t serial)
+{
+    return R"("monitorIdentity": {"maker": ")" + maker + R"(", "productCode": )" + std::to_string(product) +
+           R"(, "serialNumber": )" + std::to_string(serial) + R"(, "serialText": "", "name": ""}, )";
+}
+
+/* A file display with a monitor and one override of its own, 1152x864. */
+std::string monitorDisplayJson(const std::string &name, const std::string &identity)
+{
+    return R"({"name": ")" + name + R"(", )" + identity +
+           R"("overrides": [{"width": 1152, "height": 864, "refreshRate": 60, "standard": "cvt"}]})";
+}
+
+DisplayMonitor monitorOfModel(const std::string &maker, uint16_t product, uint32_t serial)
+{
+    return displayMonitorOf(true, EdidBuilder().maker(maker).productCode(product).serialNumber(serial).bytes(),
+                            std::string());
+}
+
+struct MonitorMatchCase {
+    const char *name;
+    DisplayMonitor here[2]; /* DISPLAY1's and DISPLAY2's */
+    std::string fileDisplay;
+    int exitCode;
+    const char *report; /* check's output, or the refusal on err */
+};
+
+const MonitorMatchCase kMonitorMatchCases[] = {
+    {"OneOfTheModelWhateverItsNameAndSerial",
+     {monitorOfModel("ZRD", 0x2a51, 1), monitorOfModel("QXV", 0x1111, 0)},
+     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 5)), ExitNotCompliant,
+     "DISPLAY2: missing 1152x864@60 cvt\n"},
+    {"TheSerialTellsTwoOfAModelApart",
+     {monitorOfModel("QXV", 0x1111, 41), monitorOfModel("QXV", 0x1111, 42)},
+     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 42)), ExitNotCompliant,
+     "DISPLAY2: missing 1152x864@60 cvt\n"},
+    {"TheNameTellsTwoWithoutSerialsApart",
+     {monitorOfModel("QXV", 0x1111, 0), monitorOfModel("QXV", 0x1111, 0)},
+     monitorDisplayJson("DISPLAY1", identityJson("QXV", 0x1111, 0)), ExitNotCompliant,
+     "DISPLAY1: missing 1152x864@60 cvt\n"},
+    {"NothingTellsThemApart",
+     {monitorOfModel("QXV", 0x1111, 0), monitorOfModel("QXV", 0x1111, 0)},
+     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 0)), ExitBadFile,
+     "the monitor QXV 0x1111 of DISPLAY7 in the file is on DISPLAY1, DISPLAY2 here, and neither a "
+     "serial nor a display's name tells which is which\n"},
+    {"NoMonitorOfTheModelHere",
+     {monitorOfModel("ZRD", 0x2a51, 1), monitorOfModel("QXV", 0x1111, 0)},
+     monitorDisplayJson("DISPLAY1", identityJson("KSL", 7, 0)), ExitNotCompliant,
+     "DISPLAY1: in the file, but no display here has its monitor, KSL 0x0007\n"},
+    {"AFileDisplayWithoutAMonitor",
+     {monitorOfModel("ZRD", 0x2a51, 1), monitorOfModel("QXV", 0x1111, 0)}, monitorDisplayJson("DISPLAY1", ""),
+     ExitNotCompliant, "DISPLAY1: in the file, but the file records no monitor for it\n"},
+};
+
+class CtlMatchMonitors : public CtlOnFake, public testing::WithParamInterface<MonitorMatchCase> {};
+
+TEST_P(CtlMatchMonitors, PlacesEachFileDisplayOnTheDisplayWithItsMonitor)
+{
+    const MonitorMatchCase &c = GetParam();
+    commands.setMonitorSource([&c](const std::string &device) {
+        return device == "\\\\.\\DISPLAY1" ? c.here[0] : c.here[1];
+    });
+    const std::string path = writeFile("ctl-monitors.json", R"({"format": "drellikctl-overrides", "version": 2,
+        "displays": [)" + c.fileDisplay + "]}");
+    BaselineOptions options;
+    options.matchMonitors = true;
+    EXPECT_EQ(commands.check(path, options), c.exitCode) << err.str();
+    const std::string report = c.exitCode == ExitBadFile ? err.str() : out.str();
+    EXPECT_NE(report.find(c.report), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CtlMatchMonitors, testing::ValuesIn(kMonitorMatchCases),
+                         [](const testing::TestParamInfo<MonitorMatchCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 struct ImportExitCase {
     const char *name;
