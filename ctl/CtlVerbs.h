@@ -40,6 +40,7 @@ struct VerbArguments {
     int timeout = kKeepModeTimeoutSeconds;
     bool yes = false;
     std::string path; /* export, import, check */
+    std::string edidSource; /* edid: a display, a file or - */
     BaselineOptions baseline;
 };
 
