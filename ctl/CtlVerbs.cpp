@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 #include "CtlVerbs.h"
 
+#include "EdidCommand.h"
 #include "EdidSource.h"
 #include "ExitCodes.h"
 #include "InputText.h"
@@ -70,6 +71,21 @@ void addStandardsOptions(CLI::App &command, VerbArguments &arguments)
 int runStandards(const VerbContext &context)
 {
     return TimingCommands(context.out, context.err).standards(context.arguments.vics);
+}
+
+void addEdidOptions(CLI::App &command, VerbArguments &arguments)
+{
+    command
+        .add_option("source", arguments.edidSource,
+                    "A display (DISPLAY1), else a file (binary, or a hex dump as edid-decode and xxd -p print "
+                    "it), or - for standard input")
+        ->required();
+    command.add_flag("--json", arguments.json, "Print the versioned JSON document instead of text");
+}
+
+int runEdid(const VerbContext &context)
+{
+    return EdidCommand(context.out, context.err).show(context.arguments.edidSource, context.arguments.json);
 }
 
 int runAdd(const VerbContext &context)
@@ -260,6 +276,11 @@ const std::vector<CtlVerb> &ctlVerbs()
          addTimingOptions, nullptr, runTiming},
         {"standards", "List the timing standards, or with --vics the CTA-861 video formats; asks the driver nothing",
          Writes::No, Driver::NotNeeded, addStandardsOptions, nullptr, runStandards},
+        // Asks the driver only whether its argument names a display, so it
+        // reads a file on a machine without one.
+        {"edid",
+         "Show a monitor's EDID: identity, range limits and the limits modes are held to, timings, CTA formats",
+         Writes::No, Driver::NotNeeded, addEdidOptions, nullptr, runEdid},
         {"add",
          "Add an override by a timing standard or a format's code to every display (those computed here as "
          "detailed timings)",

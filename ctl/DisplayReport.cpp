@@ -45,6 +45,11 @@ Json timingObjectJson(const DetailedTimingRecord &t)
     return timingJson(fromDetailedRecord(t), true);
 }
 
+Json timingObjectJson(const DisplayTiming::Timing &timing)
+{
+    return timingJson(timing, true);
+}
+
 Json overrideJson(const ModeTimingRecord &record)
 {
     const std::string standard = timingStandardKey(record.timingStandard);

@@ -9,6 +9,7 @@
 #define DRELLIK_CTL_DISPLAYREPORT_H
 
 #include "VrelInterface.h"
+#include "timing/Timing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,9 @@ class TarnixDisplayModeManager;
 /* A record's full timing as the list, the export file and `drellikctl
  * timing --json` give it: the one home of its member names. */
 nlohmann::ordered_json timingObjectJson(const DetailedTimingRecord &timing);
+/* The same object for a timing that is no record's, as a monitor's EDID
+ * gives it (its clock in 10 kHz steps too). */
+nlohmann::ordered_json timingObjectJson(const DisplayTiming::Timing &timing);
 
 /* An override as the driver lists it: mode, standard and full timing. */
 nlohmann::ordered_json overrideJson(const ModeTimingRecord &record);

@@ -31,17 +31,10 @@ EdidSource fromDisplay(const std::string &display, const DisplayMonitor &monitor
 
 EdidSource fromFile(const std::string &path, const StandardInputReader &readStandardInput, std::ostream &err)
 {
-    std::string contents, message;
-    if (!readInputText(path, readStandardInput, contents, message)) {
-        err << message << "\n";
-        return refused(ExitBadFile);
-    }
-    const EdidBytes::Bytes bytes = EdidBytes::fromFileContents(contents);
-    if (!bytes.ok) {
-        err << inputName(path) << ": " << bytes.error << "\n";
-        return refused(ExitBadEdid);
-    }
-    const MonitorEdid::ReadResult read = MonitorEdid::readEdid(bytes.bytes);
+    std::vector<uint8_t> bytes;
+    if (const int status = readEdidFile(path, readStandardInput, bytes, err))
+        return refused(status);
+    const MonitorEdid::ReadResult read = MonitorEdid::readEdid(bytes);
     if (!read.ok) {
         err << inputName(path) << ": " << read.error << "\n";
         return refused(ExitBadEdid);
@@ -53,6 +46,32 @@ EdidSource fromFile(const std::string &path, const StandardInputReader &readStan
 }
 
 } // namespace
+
+int readEdidFile(const std::string &path, const StandardInputReader &readStandardInput, std::vector<uint8_t> &bytes,
+                 std::ostream &err)
+{
+    const FilePlatform::ReadResult read = readInput(path, readStandardInput, EdidBytes::kMaxFileBytes);
+    switch (read.outcome) {
+    case FilePlatform::ReadOutcome::Failed:
+        err << cannotBeReadText(path, read.error) << "\n";
+        return ExitBadFile;
+    case FilePlatform::ReadOutcome::TooLarge:
+        // Bounded, so that /dev/zero handed by mistake is refused, not read
+        // until memory runs out.
+        err << inputName(path) << ": more than " << EdidBytes::kMaxFileBytes
+            << " bytes, more than an EDID file holds in any form\n";
+        return ExitBadEdid;
+    case FilePlatform::ReadOutcome::Read:
+        break;
+    }
+    const EdidBytes::Bytes parsed = EdidBytes::fromFileContents(read.contents);
+    if (!parsed.ok) {
+        err << inputName(path) << ": " << parsed.error << "\n";
+        return ExitBadEdid;
+    }
+    bytes = parsed.bytes;
+    return ExitSuccess;
+}
 
 EdidSource readEdidSource(const std::string &argument, const TarnixDisplayModeManager *manager,
                           const MonitorSource &monitorSource, const StandardInputReader &readStandardInput,

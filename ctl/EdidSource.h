@@ -12,7 +12,9 @@
 #include "MonitorEdid.h"
 
 #include <iosfwd>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TarnixDisplayModeManager;
 
@@ -21,6 +23,11 @@ struct EdidSource {
     int status = 0;
     MonitorEdid::Monitor monitor;
 };
+
+/* The EDID bytes of a file, binary or a hex dump, or of standard input for
+ * "-": ExitSuccess, or ExitBadFile or ExitBadEdid with the message printed. */
+int readEdidFile(const std::string &path, const StandardInputReader &readStandardInput, std::vector<uint8_t> &bytes,
+                 std::ostream &err);
 
 /* The EDID the argument names. A display's name wins over a file of that
  * name; without a manager every argument is a file. What is wrong is

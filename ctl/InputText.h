@@ -27,6 +27,14 @@ using StandardInputReader = std::function<FilePlatform::ReadResult(std::size_t l
 /* What messages call the input: the path, or "standard input" for "-". */
 std::string inputName(const std::string &path);
 
+/* The contents of path, or of standard input for "-", at most limit
+ * bytes, as the platform read them. */
+FilePlatform::ReadResult readInput(const std::string &path, const StandardInputReader &readStandardInput,
+                                   std::size_t limit);
+
+/* "panel.bin: cannot be read: " and the system's reason. */
+std::string cannotBeReadText(const std::string &path, const std::string &reason);
+
 /* The text of path, or of standard input for "-". False with the message
  * to print when the input is empty, larger than kMaxInputBytes or cannot
  * be read (with the system's reason). */

@@ -56,12 +56,45 @@ constexpr const char *kMissing = "missing";
 constexpr const char *kExtra = "extra";
 constexpr const char *kAbsent = "absent";
 
+/* edid --json: the monitor's identity (kMaker to kSerialText above)... */
+constexpr const char *kIdentity = "identity";
+constexpr const char *kMadeWeek = "madeWeek";
+constexpr const char *kMadeYear = "madeYear";
+constexpr const char *kModelYear = "modelYear";
+constexpr const char *kEdidVersion = "edidVersion";
+constexpr const char *kExtensionCount = "extensionCount";
+/* ...its range limits as it states them, and as modes are held to them... */
+constexpr const char *kRangeLimits = "rangeLimits";
+constexpr const char *kLimitsHeldTo = "limitsHeldTo";
+constexpr const char *kMinVerticalHz = "minVerticalHz";
+constexpr const char *kMaxVerticalHz = "maxVerticalHz";
+constexpr const char *kMinHorizontalKHz = "minHorizontalKHz";
+constexpr const char *kMaxHorizontalKHz = "maxHorizontalKHz";
+constexpr const char *kMaxPixelClockKHz = "maxPixelClockKHz";
+constexpr const char *kRangeForm = "rangeForm";
+constexpr const char *kReducedBlanking = "reducedBlanking";
+constexpr const char *kMaxActivePixels = "maxActivePixels";
+constexpr const char *kLeniency = "leniency";
+/* ...its timings, formats and what libdisplay-info warned of. */
+constexpr const char *kDetailedTimings = "detailedTimings";
+constexpr const char *kPreferred = "preferred";
+constexpr const char *kLineRateKHz = "lineRateKHz";
+constexpr const char *kVideoFormats = "videoFormats";
+constexpr const char *kVic = "vic";
+constexpr const char *kNative = "native";
+constexpr const char *kWarnings = "warnings";
+
 /* All of the above, for the test that holds the documentation to them. */
-constexpr const char *kAll[] = {kFormat,      kVersion,  kDisplays,    kName,          kOverrides,  kDeviceName,
-                                kAdapter,     kMonitor,  kCurrentMode, kCurrentTiming, kWidth,      kHeight,
-                                kRefreshRate, kStandard, kTiming,      kPixelClockKHz, kInterlaced, kCompliant,
-                                kMissing,     kExtra,    kAbsent,      kRateAsked,     kRateReachedHz, kRateErrorPpm,
-                                kMonitorIdentity, kMaker, kProductCode, kSerialNumber, kSerialText};
+constexpr const char *kAll[] = {
+    kFormat,          kVersion,          kDisplays,        kName,            kOverrides,     kDeviceName,
+    kAdapter,         kMonitor,          kCurrentMode,     kCurrentTiming,   kWidth,         kHeight,
+    kRefreshRate,     kStandard,         kTiming,          kPixelClockKHz,   kInterlaced,    kCompliant,
+    kMissing,         kExtra,            kAbsent,          kRateAsked,       kRateReachedHz, kRateErrorPpm,
+    kIdentity,        kMaker,            kProductCode,     kSerialNumber,    kSerialText,    kMadeWeek,
+    kMadeYear,        kModelYear,        kEdidVersion,     kExtensionCount,  kRangeLimits,   kLimitsHeldTo,
+    kMinVerticalHz,   kMaxVerticalHz,    kMinHorizontalKHz, kMaxHorizontalKHz, kMaxPixelClockKHz, kRangeForm,
+    kReducedBlanking, kMaxActivePixels,  kLeniency,        kDetailedTimings, kPreferred,     kLineRateKHz,
+    kVideoFormats,    kVic,              kNative,          kWarnings,        kMonitorIdentity};
 
 } // namespace JsonMember
 
@@ -78,6 +111,8 @@ constexpr const char *kCheckFormat = "drellikctl-check"; /* check --json */
 constexpr int kCheckVersion = 1;
 constexpr const char *kTimingFormat = "drellikctl-timing"; /* timing --json */
 constexpr int kTimingVersion = 2;
+constexpr const char *kEdidFormat = "drellikctl-edid"; /* edid --json */
+constexpr int kEdidFormatVersion = 1;
 
 /* All of them, for the test that holds the documentation to them. */
 struct JsonDocumentFormat {
@@ -87,6 +122,7 @@ struct JsonDocumentFormat {
 constexpr JsonDocumentFormat kJsonDocumentFormats[] = {{kListFormat, kListVersion},
                                                        {kOverrideFileFormat, kOverrideFileVersion},
                                                        {kCheckFormat, kCheckVersion},
-                                                       {kTimingFormat, kTimingVersion}};
+                                                       {kTimingFormat, kTimingVersion},
+                                                       {kEdidFormat, kEdidFormatVersion}};
 
 #endif

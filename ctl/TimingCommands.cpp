@@ -130,13 +130,6 @@ const char *polarityText(DisplayTiming::SyncPolarity polarity)
     return "not given";
 }
 
-std::string directionText(const char *unit, int32_t display, int32_t syncStart, int32_t syncWidth, int32_t total,
-                          DisplayTiming::SyncPolarity polarity)
-{
-    return std::to_string(display) + " displayed, sync start " + std::to_string(syncStart) + ", sync width "
-        + std::to_string(syncWidth) + " " + unit + ", total " + std::to_string(total) + ", sync polarity "
-        + polarityText(polarity);
-}
 
 std::string hintFor(const TimingRequest &request)
 {
@@ -197,6 +190,14 @@ bool recordOf(const Timing &timing, ModeTimingRecord &record, std::string &probl
 }
 
 } // namespace
+
+std::string directionText(const char *unit, int32_t display, int32_t syncStart, int32_t syncWidth, int32_t total,
+                          DisplayTiming::SyncPolarity polarity)
+{
+    return std::to_string(display) + " displayed, sync start " + std::to_string(syncStart) + ", sync width "
+        + std::to_string(syncWidth) + " " + unit + ", total " + std::to_string(total) + ", sync polarity "
+        + polarityText(polarity);
+}
 
 int TimingCommands::compute(const TimingRequest &request, Timing &timing)
 {

@@ -51,6 +51,11 @@ enum class TimingOutput { Text, Json, Modeline };
 constexpr const char kModelineNamesComment[] =
     "# The driver keeps no mode names: each modeline is named by its mode (WxH@R).";
 
+/* One direction of a timing: "2560 displayed, sync start 2608, sync width
+ * 32 pixels, total 2720, sync polarity positive". */
+std::string directionText(const char *unit, int32_t display, int32_t syncStart, int32_t syncWidth, int32_t total,
+                          DisplayTiming::SyncPolarity polarity);
+
 class TimingCommands {
 public:
     TimingCommands(std::ostream &out, std::ostream &err) : out(out), err(err) {}

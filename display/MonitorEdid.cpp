@@ -164,7 +164,6 @@ void addTimings(const di_edid_detailed_timing_def *const *defs, std::vector<Disp
 void addExtensions(const di_edid *edid, Monitor &monitor)
 {
     for (const di_edid_ext *const *ext = di_edid_get_extensions(edid); *ext; ++ext) {
-        ++monitor.extensionCount;
         const di_edid_cta *cta = di_edid_ext_get_cta(*ext);
         if (!cta)
             continue;
@@ -219,6 +218,10 @@ ReadResult readEdid(const std::vector<uint8_t> &bytes)
     monitor.version = di_edid_get_version(edid);
     monitor.revision = di_edid_get_revision(edid);
     monitor.identity = identityOf(edid);
+    /* The count the EDID gives, which the structure check held to the
+     * blocks there are: the library leaves out blocks of kinds it does
+     * not know, which are extensions all the same. */
+    monitor.extensionCount = bytes[kExtensionCountByte];
     monitor.rangeLimits = rangeLimitsOf(edid);
     monitor.hasPreferredTiming = di_edid_get_misc_features(edid)->has_preferred_timing;
     addTimings(di_edid_get_detailed_timing_defs(edid), monitor.detailedTimings);

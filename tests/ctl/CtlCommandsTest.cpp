@@ -1567,6 +1567,7 @@ const std::vector<VerbRun> kVerbRuns{
     {"List", {"list"}, false, ExitSuccess},
     {"Timing", {"timing", "1920x1080@60"}, false, ExitSuccess},
     {"Standards", {"standards", "--vics"}, false, ExitSuccess},
+    {"Edid", {"edid", "DISPLAY1"}, false, ExitBadEdid},
     {"Add", {"add", "1600x900@60", "--standard", "cvt"}, true, ExitSuccess},
     {"AddDetailed",
      {"add-detailed", "--pixel-clock", "25180", "--h-total", "800", "--h-display", "640", "--h-sync-start", "656",

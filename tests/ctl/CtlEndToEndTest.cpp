@@ -7,6 +7,7 @@
  * through tarnix-vrelsim, not through drellikctl itself.
  */
 #include "CtlProcess.h"
+#include "EdidBytes.h"
 #include "InputRanges.h"
 #include "InputText.h"
 #include "TempStateDir.h"
@@ -240,12 +241,41 @@ INSTANTIATE_TEST_SUITE_P(
         FailedCommand{{"check", "-"}, 5, "standard input: is larger than 4 MiB, the most drellikctl reads\n",
                       std::string(kMaxInputBytes + 1, ' ')},
         FailedCommand{{"add-modeline", "-"}, 5, "standard input: is empty\n"},
+        FailedCommand{{"edid", "DISPLAY1"}, 17, "the system gives no EDID for DISPLAY1's monitor\n"},
+        FailedCommand{{"edid", "no-such-folder/panel.bin"}, 5, "no-such-folder/panel.bin: cannot be read: "},
+        FailedCommand{{"edid", "-"}, 17, "standard input: the file is empty\n"},
+        FailedCommand{{"edid", "-"}, 17, "standard input: line 2: \"zz\" is not hex\n", "00 ff ff\nff zz\n"},
+        FailedCommand{{"edid", "-"}, 17, "standard input: a short block: 3 bytes, where an EDID block has 128\n",
+                      "00 ff ff\n"},
+        FailedCommand{{"edid", "-"}, 17,
+                      "standard input: more than " + std::to_string(EdidBytes::kMaxFileBytes)
+                          + " bytes, more than an EDID file holds in any form\n",
+                      std::string(EdidBytes::kMaxFileBytes + 1, '0')},
         FailedCommand{{"add-modeline", "-"}, 5, "standard input: is larger than 4 MiB, the most drellikctl reads\n",
                       std::string(kMaxInputBytes + 1, '#')},
         FailedCommand{{"add-modeline", "Modeline", "\"" + std::string(DisplayTiming::kMaxModelineNameLength + 1, 'x') + "\"", "173.00", "1920", "2048",
                        "2248", "2576", "1080", "1083", "1088", "1120"},
                       2,
                       "modeline: the mode name is longer than 255 bytes, the most a modeline's name may have\n"}));
+
+/* A monitor's EDID as xxd -p prints it, read from standard input by a
+ * program that writes nothing. */
+TEST_F(CtlEndToEnd, EdidShowsAMonitorFromStandardInputAndWritesNothing)
+{
+    const std::string before = shown();
+    const CtlResult result = ctl({"edid", "-"}, "00ffffffffffff004716512a000000000c220103803c227807ee91a3544c\n"
+                                                 "99260f505420000001010101010101010101010101010101023a80187138\n"
+                                                 "2d40582c450058542100001a000000fc00417276656c203237510a202020\n"
+                                                 "000000fd00304b1e5511000a202020202020000000100000000000000000\n"
+                                                 "0000000000000091\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    for (const char *line : {"Monitor: Arvel 27Q\n", "  Maker: QXV, product code 0x2a51\n", "  EDID 1.3, 0 extension blocks\n",
+                             "Range limits, as the monitor states them (default GTF):\n",
+                             "Limits Drellik holds modes to: the monitor takes 48-75 Hz, 30-85 kHz, up to 175.00 MHz\n",
+                             "Preferred timing: 1920x1080 at 60 Hz, line rate 67.500 kHz, pixel clock 148.50 MHz\n"})
+        EXPECT_NE(result.out.find(line), std::string::npos) << "missing: " << line << "in:\n" << result.out;
+    EXPECT_EQ(shown(), before);
+}
 
 /* Spellings an operator types and a script copies from the list. */
 TEST_F(CtlEndToEnd, HarmlessSpellingsOfAModeAreTaken)

@@ -58,6 +58,18 @@ TEST(MonitorEdid, ReadsIdentityRangeTimingsAndFormats)
     EXPECT_EQ(monitor.extensionCount, 1);
 }
 
+/* A block of a kind libdisplay-info does not know is an extension all
+ * the same, as the EDID counts it. */
+TEST(MonitorEdid, CountsExtensionsAsTheEdidDoes)
+{
+    std::vector<uint8_t> bytes = EdidBuilder().detailedTiming(panel2560x1440at60()).ctaExtension().bytes();
+    bytes[128] = 0x03;
+    EdidBuilder::fixChecksums(bytes);
+    const MonitorEdid::ReadResult read = MonitorEdid::readEdid(bytes);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.monitor.extensionCount, 1);
+}
+
 struct Broken {
     const char *name;
     void (*breakIt)(std::vector<uint8_t> &bytes);

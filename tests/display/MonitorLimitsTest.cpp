@@ -19,12 +19,7 @@ Timing timing1080(uint64_t clockKHz)
 
 EdidRange rangeOf(int minV, int maxV, int minH, int maxH, int clockMHz, bool cvt, int quartersOff = 0)
 {
-    EdidRange range;
-    range.minVerticalHz = minV;
-    range.maxVerticalHz = maxV;
-    range.minHorizontalKHz = minH;
-    range.maxHorizontalKHz = maxH;
-    range.maxPixelClockMHz = clockMHz;
+    EdidRange range = rangeLimits(minV, maxV, minH, maxH, clockMHz);
     range.cvt = cvt;
     range.clockQuartersOff = quartersOff;
     return range;

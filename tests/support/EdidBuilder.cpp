@@ -110,17 +110,25 @@ void putChecksum(uint8_t *block)
     block[kBlock - 1] = uint8_t((256 - (sum & 0xff)) & 0xff);
 }
 
-Block ctaBlock(const std::vector<DisplayTiming::Timing> &timings, const std::vector<std::pair<int, bool>> &formats)
+Block ctaBlock(const std::vector<DisplayTiming::Timing> &timings, const std::vector<std::pair<int, bool>> &formats,
+               bool preferredDetailed)
 {
     Block block(kBlock, 0);
     block[0] = 0x02;
     block[1] = 0x03;
+    /* Computer formats are underscanned; the preferred detailed timing is
+     * native, so the first format code does not take its place. */
+    block[3] = uint8_t(0x80 | (preferredDetailed ? 1 : 0));
     std::size_t at = 4;
     if (!formats.empty()) {
         block[at++] = uint8_t((2 << 5) | formats.size());
         for (const auto &[vic, native] : formats)
             block[at++] = uint8_t(native && vic <= 64 ? (vic | 0x80) : vic);
     }
+    /* A video capability block: the RGB quantization range is selectable. */
+    block[at++] = uint8_t((7 << 5) | 2);
+    block[at++] = 0x00;
+    block[at++] = 0x4a; /* and formats underscanned */
     block[2] = uint8_t(at);
     for (const DisplayTiming::Timing &timing : timings) {
         if (at + kDescriptorSize > kBlock - 1)
@@ -133,6 +141,18 @@ Block ctaBlock(const std::vector<DisplayTiming::Timing> &timings, const std::vec
 }
 
 } // namespace
+
+EdidRange rangeLimits(int minVerticalHz, int maxVerticalHz, int minHorizontalKHz, int maxHorizontalKHz,
+                      int maxPixelClockMHz)
+{
+    EdidRange range;
+    range.minVerticalHz = minVerticalHz;
+    range.maxVerticalHz = maxVerticalHz;
+    range.minHorizontalKHz = minHorizontalKHz;
+    range.maxHorizontalKHz = maxHorizontalKHz;
+    range.maxPixelClockMHz = maxPixelClockMHz;
+    return range;
+}
 
 EdidBuilder::EdidBuilder() = default;
 
@@ -226,11 +246,14 @@ std::vector<uint8_t> EdidBuilder::bytes() const
     base[21] = 60;
     base[22] = 34;
     base[23] = 120; /* gamma 2.2 */
-    /* The first detailed timing is preferred; 1.4 with limits takes any
-     * timing inside them. */
-    base[24] = uint8_t(0x02 | (m_revision >= 4 && m_hasRange ? 0x01 : 0x00));
+    /* The first detailed timing is preferred; with limits, 1.4 takes any
+     * timing inside them and 1.3 any that default GTF makes. */
+    /* The chromaticities below are sRGB's, which a monitor says it uses. */
+    base[24] = uint8_t(0x04 | 0x02 | (m_hasRange ? 0x01 : 0x00));
     const uint8_t chromaticity[] = {0xee, 0x91, 0xa3, 0x54, 0x4c, 0x99, 0x26, 0x0f, 0x50, 0x54};
     std::copy(std::begin(chromaticity), std::end(chromaticity), base.begin() + 25);
+    /* 640x480 at 60 Hz, which every monitor must take. */
+    base[35] = 0x20;
     for (std::size_t i = 38; i < 54; ++i)
         base[i] = 0x01;
 
@@ -259,7 +282,7 @@ std::vector<uint8_t> EdidBuilder::bytes() const
     putChecksum(base.data());
     if (!cta)
         return base;
-    const Block extension = ctaBlock(rest, m_videoFormats);
+    const Block extension = ctaBlock(rest, m_videoFormats, !m_timings.empty());
     base.insert(base.end(), extension.begin(), extension.end());
     return base;
 }

@@ -31,6 +31,10 @@ struct EdidRange {
     int clockQuartersOff = 0;
 };
 
+/* Range limits of these rates and clock, the rest as EdidRange has them. */
+EdidRange rangeLimits(int minVerticalHz, int maxVerticalHz, int minHorizontalKHz, int maxHorizontalKHz,
+                      int maxPixelClockMHz);
+
 class EdidBuilder {
 public:
     EdidBuilder();

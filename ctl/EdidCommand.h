@@ -1,0 +1,45 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * `drellikctl edid DISPLAY|FILE|-`: a monitor's EDID shown as Drellik
+ * reads it. A display's name is tried first, then a file (binary or a hex
+ * dump), or standard input for "-". It writes nothing and takes no lock;
+ * the driver is asked only whether the name is a display's.
+ */
+#ifndef DRELLIK_CTL_EDIDCOMMAND_H
+#define DRELLIK_CTL_EDIDCOMMAND_H
+
+#include "DisplayEdid.h"
+#include "InputText.h"
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+/* edidOfNamedDisplay's form; tests hand their own. */
+using DisplayEdidReader =
+    std::function<DisplayEdidLookup(const std::string &name, std::vector<uint8_t> &bytes, std::string &why)>;
+
+class EdidCommand {
+public:
+    EdidCommand(std::ostream &out, std::ostream &err) : out(out), err(err) {}
+
+    void setStandardInput(StandardInputReader reader) { readStandardInput = std::move(reader); }
+    void setDisplayReader(DisplayEdidReader reader) { readDisplay = std::move(reader); }
+
+    /* The exit code: ExitBadEdid for bytes that are no EDID or a display
+     * whose monitor gives none, ExitBadFile for a file that cannot be read. */
+    int show(const std::string &source, bool json);
+
+private:
+    /* ExitSuccess with the bytes, or the exit code with its message printed. */
+    int readSource(const std::string &source, std::vector<uint8_t> &bytes);
+
+    std::ostream &out;
+    std::ostream &err;
+    StandardInputReader readStandardInput = FilePlatform::readStandardInput;
+    DisplayEdidReader readDisplay = edidOfNamedDisplay;
+};
+
+#endif
