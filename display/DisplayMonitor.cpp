@@ -71,3 +71,59 @@ DisplayMonitor systemMonitorOf(const std::string &deviceName)
     (void)deviceName;
     return displayMonitorOf(false, {}, "the system gives no EDID for it");
 }
+
+namespace {
+
+/* The verdict's words, whether the timing came from a record or from the
+ * calculator. */
+std::string verdictText(const DisplayMonitor &monitor, const MonitorCheck &check)
+{
+    switch (check.verdict) {
+    case MonitorCheck::Verdict::Takes:
+        return MonitorLimits::takesText(*monitor.limits) + ": fits";
+    case MonitorCheck::Verdict::Refuses:
+        return "does not fit: " + check.text;
+    case MonitorCheck::Verdict::NotChecked:
+        break;
+    }
+    if (monitor.state != DisplayMonitor::State::Known || !monitor.limits)
+        return "not known (" + check.text + ")";
+    return MonitorLimits::takesText(*monitor.limits) + ": not checked (" + check.text + ")";
+}
+
+/* checkOnMonitor for a timing no record holds yet. */
+MonitorCheck checkTimingOnMonitor(const DisplayMonitor &monitor, const DisplayTiming::Timing &timing)
+{
+    MonitorCheck check;
+    if (monitor.state != DisplayMonitor::State::Known || !monitor.limits) {
+        check.text = monitor.why;
+        return check;
+    }
+    const MonitorLimits::Fit fit = MonitorLimits::checkFit(monitor.monitor, *monitor.limits, timing);
+    check.verdict = fit.fits ? MonitorCheck::Verdict::Takes : MonitorCheck::Verdict::Refuses;
+    check.text = fit.problem;
+    return check;
+}
+
+} // namespace
+
+std::string monitorVerdictText(const DisplayMonitor &monitor, const DisplayTiming::Timing &timing)
+{
+    return verdictText(monitor, checkTimingOnMonitor(monitor, timing));
+}
+
+std::string monitorFitText(const DisplayMonitor &monitor, const ModeTimingRecord &record)
+{
+    return "Monitor: " + verdictText(monitor, checkOnMonitor(monitor, record));
+}
+
+std::string monitorIdentityText(const DisplayMonitor &monitor)
+{
+    if (monitor.state != DisplayMonitor::State::Known)
+        return std::string();
+    const MonitorEdid::Identity &identity = monitor.monitor.identity;
+    const std::string model = MonitorEdid::modelText(identity);
+    std::string text = "Monitor: " + (identity.name.empty() ? model : identity.name + " (" + model + ")");
+    text += "\n" + (monitor.limits ? MonitorLimits::takesText(*monitor.limits) : monitor.why);
+    return text;
+}
