@@ -46,8 +46,9 @@ public:
      * takes the focus. */
     void showWithMode(int width, int height, double refreshRate, const DisplayTiming::StandardRow *standard);
 
-    /* The displays whose monitors the timing is held to, a line each;
-     * none, the calculator says nothing of monitors. */
+    /* The displays whose monitors the timing is held to: a line for each
+     * verdict, naming its displays. With none, the calculator says
+     * nothing of monitors. */
     void setMonitors(DisplayMonitors displayMonitors);
 
 signals:
