@@ -98,24 +98,34 @@ void ulvMavrin::updateModeInformation()
 {
     QString report;
     videoModePanel->clearDisplays();
+    DisplayMonitors monitors;
     const int count = int(displayManager->displayCount());
     for (int i = 0; i < count; ++i) {
         const DisplaySnapshot display = snapshotDisplay(*displayManager, i);
-        appendDisplayBlock(report, display);
+        // Read with the display, once, so that a tool tip shown later
+        // costs nothing and says what the tree was built from.
+        const DisplayMonitor monitor = monitorSource(display.deviceName);
+        appendDisplayBlock(report, display, monitor);
         for (std::size_t j = 0; j < display.overrides.size(); ++j)
-            videoModePanel->addMode(i, display.overrideTexts[j], overrideTimingText(display.overrides[j]));
+            videoModePanel->addMode(i, display.overrideTexts[j],
+                                    overrideTimingText(display.overrides[j]) + "\n"
+                                        + monitorFitText(monitor, display.overrides[j]));
+        monitors.emplace_back(display.name, monitor);
     }
+    // An add goes to every display, so the calculator holds its timing to
+    // every monitor it would reach.
+    videoModePanel->inputDialog->setMonitors(monitors);
     // Plain text: a name from the driver must never be read as markup.
     ui->textDisplay->setPlainText(report);
     videoModePanel->showAll();
     shownOverrides = overrideLists();
 }
 
-void ulvMavrin::appendDisplayBlock(QString &report, const DisplaySnapshot &display)
+void ulvMavrin::appendDisplayBlock(QString &report, const DisplaySnapshot &display, const DisplayMonitor &monitor)
 {
     report += latin1(display.name);
     report += QLatin1String("\n");
-    videoModePanel->addDisplay(display.name);
+    videoModePanel->addDisplay(display.name, monitorIdentityText(monitor));
 
     report += latin1(display.adapter);
     report += QLatin1String("\n");

@@ -15,6 +15,7 @@
 
 #include "DialogClock.h"
 #include "DisplayLock.h"
+#include "DisplayMonitor.h"
 #include "StartupChecks.h"
 #include "VideoTiming.h"
 #include "VideoTimingMetaType.h"
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 struct ApplyResult;
 struct RunningMode;
@@ -56,6 +58,10 @@ public:
      * the dialog's own timer; it must outlive the dialog's commands. */
     void setClock(DialogClock &clock) { this->clock = &clock; }
 
+    /* Where each display's monitor is found, in place of the system; read
+     * whenever the tabs are rebuilt. */
+    void setMonitorSource(MonitorSource source) { monitorSource = std::move(source); }
+
 public slots:
     void addOverride(int nHres, int nVres, int nFreq, int nTimingStandard);
     void addOverrideTiming(VideoTiming timing);
@@ -69,7 +75,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    void appendDisplayBlock(QString &report, const struct DisplaySnapshot &display);
+    void appendDisplayBlock(QString &report, const struct DisplaySnapshot &display, const DisplayMonitor &monitor);
     /* explainFailure gives the warning's informative text when the
      * driver was asked and wrote nothing. */
     void writeOverrides(const QString &failedText, const std::function<bool()> &write,
@@ -90,6 +96,7 @@ private:
     ulvVideoMode *videoModePanel = nullptr;
     TimerClock timerClock;
     DialogClock *clock = &timerClock;
+    MonitorSource monitorSource = systemMonitorOf;
     /* The override lists the tabs were built from. */
     QByteArray shownOverrides;
     bool commandRunning = false;

@@ -40,22 +40,28 @@ std::optional<DisplayTiming::Timing> askedTiming(const ModeTimingRecord &record)
     return computed.timing;
 }
 
-MonitorCheck checkOnMonitor(const DisplayMonitor &monitor, const ModeTimingRecord &record)
+MonitorCheck checkTimingOnMonitor(const DisplayMonitor &monitor, const DisplayTiming::Timing &timing)
 {
     MonitorCheck check;
     if (monitor.state != DisplayMonitor::State::Known || !monitor.limits) {
         check.text = monitor.why;
         return check;
     }
-    const std::optional<DisplayTiming::Timing> timing = askedTiming(record);
-    if (!timing) {
-        check.text = "no timing to hold to the monitor's limits";
-        return check;
-    }
-    const MonitorLimits::Fit fit = MonitorLimits::checkFit(monitor.monitor, *monitor.limits, *timing);
+    const MonitorLimits::Fit fit = MonitorLimits::checkFit(monitor.monitor, *monitor.limits, timing);
     check.verdict = fit.fits ? MonitorCheck::Verdict::Takes : MonitorCheck::Verdict::Refuses;
     check.text = fit.problem;
     return check;
+}
+
+MonitorCheck checkOnMonitor(const DisplayMonitor &monitor, const ModeTimingRecord &record)
+{
+    const std::optional<DisplayTiming::Timing> timing = askedTiming(record);
+    if (!timing && monitor.state == DisplayMonitor::State::Known && monitor.limits) {
+        MonitorCheck check;
+        check.text = "no timing to hold to the monitor's limits";
+        return check;
+    }
+    return checkTimingOnMonitor(monitor, timing ? *timing : DisplayTiming::Timing());
 }
 
 std::string notCheckedText(const std::vector<std::pair<std::string, std::string>> &displaysAndWhy)
@@ -70,4 +76,46 @@ DisplayMonitor systemMonitorOf(const std::string &deviceName)
 {
     (void)deviceName;
     return displayMonitorOf(false, {}, "the system gives no EDID for it");
+}
+
+namespace {
+
+/* The verdict's words, whether the timing came from a record or from the
+ * calculator. */
+std::string verdictText(const DisplayMonitor &monitor, const MonitorCheck &check)
+{
+    switch (check.verdict) {
+    case MonitorCheck::Verdict::Takes:
+        return MonitorLimits::takesText(*monitor.limits) + ": fits";
+    case MonitorCheck::Verdict::Refuses:
+        return "does not fit: " + check.text;
+    case MonitorCheck::Verdict::NotChecked:
+        break;
+    }
+    if (monitor.state != DisplayMonitor::State::Known || !monitor.limits)
+        return "not known (" + check.text + ")";
+    return MonitorLimits::takesText(*monitor.limits) + ": not checked (" + check.text + ")";
+}
+
+} // namespace
+
+std::string monitorVerdictText(const DisplayMonitor &monitor, const DisplayTiming::Timing &timing)
+{
+    return verdictText(monitor, checkTimingOnMonitor(monitor, timing));
+}
+
+std::string monitorFitText(const DisplayMonitor &monitor, const ModeTimingRecord &record)
+{
+    return "Monitor: " + verdictText(monitor, checkOnMonitor(monitor, record));
+}
+
+std::string monitorIdentityText(const DisplayMonitor &monitor)
+{
+    if (monitor.state != DisplayMonitor::State::Known)
+        return std::string();
+    const MonitorEdid::Identity &identity = monitor.monitor.identity;
+    const std::string model = MonitorEdid::modelText(identity);
+    std::string text = "Monitor: " + (identity.name.empty() ? model : identity.name + " (" + model + ")");
+    text += "\n" + (monitor.limits ? MonitorLimits::takesText(*monitor.limits) : monitor.why);
+    return text;
 }

@@ -53,6 +53,8 @@ struct MonitorCheck {
 };
 
 MonitorCheck checkOnMonitor(const DisplayMonitor &monitor, const ModeTimingRecord &record);
+/* The same for a timing no record holds yet (the calculator's). */
+MonitorCheck checkTimingOnMonitor(const DisplayMonitor &monitor, const DisplayTiming::Timing &timing);
 
 /* The texts drellikctl and the window share. */
 constexpr const char *kForceHintText = "--force writes it all the same";
@@ -60,5 +62,19 @@ constexpr const char *kForceHintText = "--force writes it all the same";
  * "Not held to the monitor's limits: DISPLAY1 (the system gives no EDID
  * for it), DISPLAY2 (its EDID gives no range limits)". */
 std::string notCheckedText(const std::vector<std::pair<std::string, std::string>> &displaysAndWhy);
+
+/* Whether the monitor takes a timing, in the window's words: "the monitor
+ * takes 48-144 Hz, 30-230 kHz, up to 600.00 MHz: fits", "does not fit:
+ * needs 165 Hz; the monitor takes 48-144 Hz", or "not known (the system
+ * gives no EDID for it)". */
+std::string monitorVerdictText(const DisplayMonitor &monitor, const DisplayTiming::Timing &timing);
+
+/* An override's tool tip line: "Monitor: " and the verdict on the timing
+ * the record asks for. */
+std::string monitorFitText(const DisplayMonitor &monitor, const ModeTimingRecord &record);
+
+/* A display's tool tip: the monitor by name and model, then what it
+ * takes; empty when its EDID is not known. */
+std::string monitorIdentityText(const DisplayMonitor &monitor);
 
 #endif

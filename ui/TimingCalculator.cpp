@@ -9,8 +9,12 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
+#include <QStringList>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -105,6 +109,12 @@ void TimingCalculator::showWithMode(int width, int height, double refreshRate,
     ui->buttonUse->setDefault(true);
 }
 
+void TimingCalculator::setMonitors(DisplayMonitors displayMonitors)
+{
+    monitors = std::move(displayMonitors);
+    recompute();
+}
+
 DisplayTiming::Standard TimingCalculator::selectedStandard() const
 {
     return DisplayTiming::Standard(ui->comboBoxStandard->currentData().toInt());
@@ -140,6 +150,28 @@ void TimingCalculator::showTiming(const Timing &timing)
                                                           ui->spinBoxHeight->value(),
                                                           ui->doubleSpinBoxRate->value())));
     ui->buttonUse->setEnabled(held);
+    // What would be written when the record holds it, else the formula's.
+    showMonitorVerdicts(held ? values : timing);
+}
+
+/* A line for each verdict, naming its displays: a wall of one model's
+ * monitors says it once. */
+void TimingCalculator::showMonitorVerdicts(const Timing &timing)
+{
+    std::vector<std::pair<std::string, std::string>> verdicts;
+    for (const auto &display : monitors) {
+        const std::string verdict = monitorVerdictText(display.second, timing);
+        const auto same = std::find_if(verdicts.begin(), verdicts.end(),
+                                       [&](const auto &shown) { return shown.second == verdict; });
+        if (same == verdicts.end())
+            verdicts.emplace_back(display.first, verdict);
+        else
+            same->first += ", " + display.first;
+    }
+    QStringList lines;
+    for (const auto &verdict : verdicts)
+        lines << latin1(verdict.first + ": " + verdict.second);
+    ui->labelMonitor->setText(lines.join(QLatin1Char('\n')));
 }
 
 void TimingCalculator::showNoTiming(const QString &why)
@@ -149,6 +181,7 @@ void TimingCalculator::showNoTiming(const QString &why)
     ui->labelTiming->clear();
     ui->labelFit->setText(why);
     ui->buttonUse->setEnabled(false);
+    ui->labelMonitor->clear();
 }
 
 void TimingCalculator::useTiming()

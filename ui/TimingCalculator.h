@@ -6,11 +6,13 @@
  * and refresh rates) and whether the driver's record holds it. "Use this
  * timing" hands the timing to the dialog, which puts it on its Detailed
  * Timing tab; the calculator itself writes nothing. Its fields keep their
- * values while it is hidden, as the dialog's do.
+ * values while it is hidden, as the dialog's do. Given the displays an add
+ * would reach, it also says whether each one's monitor takes the timing.
  */
 #ifndef DRELLIK_TIMINGCALCULATOR_H
 #define DRELLIK_TIMINGCALCULATOR_H
 
+#include "DisplayMonitor.h"
 #include "VideoTiming.h"
 #include "VideoTimingMetaType.h"
 #include "timing/StandardTable.h"
@@ -19,10 +21,16 @@
 #include <QString>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Ui {
 class TimingCalculator;
 }
+
+/* Displays by the names the operator sees, each with its monitor. */
+using DisplayMonitors = std::vector<std::pair<std::string, DisplayMonitor>>;
 
 class TimingCalculator : public QDialog {
     Q_OBJECT
@@ -38,6 +46,11 @@ public:
      * takes the focus. */
     void showWithMode(int width, int height, double refreshRate, const DisplayTiming::StandardRow *standard);
 
+    /* The displays whose monitors the timing is held to: a line for each
+     * verdict, naming its displays. With none, the calculator says
+     * nothing of monitors. */
+    void setMonitors(DisplayMonitors displayMonitors);
+
 signals:
     void timingChosen(VideoTiming timing);
 
@@ -49,10 +62,12 @@ private:
      * holds it; held keeps the record's values for "Use this timing". */
     void showTiming(const DisplayTiming::Timing &timing);
     void showNoTiming(const QString &why);
+    void showMonitorVerdicts(const DisplayTiming::Timing &timing);
 
     const std::unique_ptr<Ui::TimingCalculator> ui;
     bool held = false;
     VideoTiming recorded;
+    DisplayMonitors monitors;
 };
 
 #endif

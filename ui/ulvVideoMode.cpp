@@ -50,10 +50,12 @@ void ulvVideoMode::clearDisplays()
     ui->treeWidget->clear();
 }
 
-void ulvVideoMode::addDisplay(std::string name)
+void ulvVideoMode::addDisplay(std::string name, std::string monitor)
 {
     auto *item = new QTreeWidgetItem();
     item->setText(0, QString::fromLatin1(name.data(), static_cast<int>(name.size())));
+    if (!monitor.empty())
+        item->setToolTip(0, QString::fromLatin1(monitor.data(), static_cast<int>(monitor.size())));
     displayItems.append(item);
 }
 

@@ -38,9 +38,10 @@ public:
      * followed by addMode for each of its overrides, then showAll once.
      * Texts are ISO 8859-1; a display's position is its position in the
      * display manager's list. An override's tool tip shows the full
-     * timing the driver holds for it. */
+     * timing the driver holds for it, a display's the monitor's, when
+     * given. */
     void clearDisplays();
-    void addDisplay(std::string name);
+    void addDisplay(std::string name, std::string monitor = std::string());
     void addMode(int displayIndex, std::string text, std::string timing = std::string());
     void showAll();
 

@@ -86,6 +86,11 @@ void ulvVideoModeInputDlg::showOnBasicTiming()
     readyCurrentTab();
 }
 
+void ulvVideoModeInputDlg::setMonitors(DisplayMonitors monitors)
+{
+    calculator->setMonitors(std::move(monitors));
+}
+
 void ulvVideoModeInputDlg::readyCurrentTab()
 {
     const bool basic = ui->tabVideoMode->currentWidget() == ui->tabBasic;

@@ -8,6 +8,7 @@
 #ifndef DRELLIK_ULVVIDEOMODEINPUTDLG_H
 #define DRELLIK_ULVVIDEOMODEINPUTDLG_H
 
+#include "TimingCalculator.h"
 #include "VideoTiming.h"
 #include "VideoTimingMetaType.h"
 
@@ -18,7 +19,6 @@
 namespace Ui {
 class ulvVideoModeInputDlg;
 }
-class TimingCalculator;
 
 class ulvVideoModeInputDlg : public QDialog {
     Q_OBJECT
@@ -31,6 +31,10 @@ public:
      * with the focus in its first field; the fields keep what was entered
      * before. */
     void showOnBasicTiming();
+
+    /* The displays an add reaches, each with its monitor, for the
+     * calculator to hold its timing to. */
+    void setMonitors(DisplayMonitors monitors);
 
 signals:
     void addNewMode(int w, int h, int freq, int ts);

@@ -8,6 +8,9 @@
  * dialog face, which is then stood in for by a sans face.
  */
 #include "DialogFont.h"
+#include "DisplayMonitor.h"
+#include "EdidBuilder.h"
+#include "TestMonitors.h"
 #include "TimingCalculator.h"
 #include "ulvMavrin.h"
 #include "ulvVideoMode.h"
@@ -276,9 +279,17 @@ void FormTextFitTest::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(inputDialog));
     // The input dialog's companion, a window of its own that the dialog
     // owns, with the longest texts it shows: a timing the record cannot
-    // hold, why, and the standard to try.
+    // hold, why, and the standard to try; a monitor it is outside of on
+    // every count, and one not known.
     auto *calculator = inputDialog->findChild<TimingCalculator *>();
     QVERIFY(calculator);
+    EdidRange narrow;
+    narrow.minVerticalHz = 50;
+    narrow.maxVerticalHz = 55;
+    narrow.maxHorizontalKHz = 80;
+    const std::vector<uint8_t> edid = EdidBuilder().range(narrow).bytes();
+    calculator->setMonitors({{"DISPLAY1", displayMonitorOf(true, edid, "")},
+                             {"DISPLAY2", TestMonitors::withoutEdid()}});
     calculator->showWithMode(3840, 2160, 60, &DisplayTiming::standardRow(DisplayTiming::Standard::Cvt));
     QVERIFY(QTest::qWaitForWindowExposed(calculator));
 }

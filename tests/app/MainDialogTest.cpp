@@ -4,14 +4,22 @@
  * checks with their refusals, and the report of the "Information" tab.
  */
 #include "AppTestSupport.h"
+#include "DisplayMonitor.h"
 #include "FakeDisplayLibrary.h"
 #include "FakeScreens.h"
 #include "FileVersion.h"
+#include "InputDialogForm.h"
 #include "MessageBoxAnswerer.h"
+#include "TestMonitors.h"
+#include "TimingCalculator.h"
+#include "VrelRecords.h"
 #include "ulvMavrin.h"
 #include "ulvVideoMode.h"
+#include "ulvVideoModeInputDlg.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -19,6 +27,9 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTreeWidget>
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -56,6 +67,28 @@ Screen screen(const char *device, const char *adapter, const char *monitor, QLis
 
 const QList<int> kSxgaTiming{1688, 1280, 1328, 112, 1066, 1024, 1025, 3};
 
+ModeTimingRecord detailedOverride(uint64_t clockKHz)
+{
+    ModeTimingRecord record{};
+    buildDetailedOverride(TestMonitors::timing1080(clockKHz), record);
+    return record;
+}
+
+/* The monitors the system would give, by device name; none for the rest. */
+MonitorSource monitorsOf(const std::map<std::string, DisplayMonitor> &monitors)
+{
+    return [monitors](const std::string &deviceName) {
+        const auto found = monitors.find(deviceName);
+        return found != monitors.end() ? found->second : TestMonitors::withoutEdid();
+    };
+}
+
+/* The last line of a tree item's tool tip. */
+QString lastToolTipLine(const QTreeWidgetItem *item)
+{
+    return item->toolTip(0).split(QLatin1Char('\n')).last();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Screens)
@@ -71,6 +104,8 @@ private slots:
     void report();
     void reportFillsTheTree();
     void treeShowsEachOverridesTimingAsToolTip();
+    void toolTipsSayWhetherTheMonitorTakesTheOverride();
+    void calculatorHoldsTheTimingToEveryDisplaysMonitor();
     void checkBoxRebuildsWithoutEnumerating();
     void refreshEnumeratesAgain();
     void refreshWithNoDisplayLeftEmptiesTheReport();
@@ -398,6 +433,7 @@ void MainDialogTest::treeShowsEachOverridesTimingAsToolTip()
     fake.model.findDisplay(0, 0)->overrides = {detailed, interlaced};
 
     ulvMavrin dialog;
+    dialog.setMonitorSource(monitorsOf({}));
     QVERIFY(dialog.initializeTool());
 
     auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
@@ -410,14 +446,86 @@ void MainDialogTest::treeShowsEachOverridesTimingAsToolTip()
                             "HTotal: 2200  HDisplayed: 1920  HSyncStart: 2008  HSyncWidth: 44\n"
                             "VTotal: 1125  VDisplayed: 1080  VSyncStart: 1084  VSyncWidth: 5\n"
                             "Pixel clock: 148.50 MHz  Progressive\n"
-                            "Refresh rate: 60 Hz"));
+                            "Refresh rate: 60 Hz\n"
+                            "Monitor: not known (the system gives no EDID for it)"));
     QCOMPARE(display->child(1)->toolTip(0),
              QStringLiteral("Standard: CVT\n"
                             "HTotal: 2200  HDisplayed: 1920  HSyncStart: 2008  HSyncWidth: 44\n"
                             "VTotal: 562  VDisplayed: 540  VSyncStart: 542  VSyncWidth: 5\n"
                             "Pixel clock: 74.25 MHz  Interlaced\n"
-                            "Refresh rate: 60.0534 Hz"));
+                            "Refresh rate: 60.0534 Hz\n"
+                            "Monitor: not known (the system gives no EDID for it)"));
     QCOMPARE(display->toolTip(0), QString());
+}
+
+/* Each override's tool tip ends with its monitor's verdict, and a display
+ * whose monitor is known says who it is; both as the monitors were when
+ * the tree was last built. */
+void MainDialogTest::toolTipsSayWhetherTheMonitorTakesTheOverride()
+{
+    FakeDisplayLibrary fake;
+    addScreen(fake, 0, "Quen Vistra 8", "\\\\.\\DISPLAY1", "Arvel Panel 24", 1920, 1080, 60);
+    addScreen(fake, 1, "Quen Vistra 8", "\\\\.\\DISPLAY2", "Arvel Panel 19", 1920, 1080, 60);
+    for (int i = 0; i < 2; ++i)
+        fake.model.findDisplay(i, i)->overrides = {detailedOverride(297000), detailedOverride(408380)};
+
+    ulvMavrin dialog;
+    std::map<std::string, DisplayMonitor> monitors{{"\\\\.\\DISPLAY1", TestMonitors::upTo144Hz()}};
+    dialog.setMonitorSource([&](const std::string &deviceName) { return monitorsOf(monitors)(deviceName); });
+    QVERIFY(dialog.initializeTool());
+
+    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QVERIFY(tree);
+    const QTreeWidgetItem *known = tree->topLevelItem(0);
+    QCOMPARE(known->child(0)->text(0), QStringLiteral("1920x1080@120 Hz"));
+    QCOMPARE(lastToolTipLine(known->child(0)),
+             QStringLiteral("Monitor: the monitor takes 48-144 Hz, 30-230 kHz, up to 600.00 MHz: fits"));
+    QCOMPARE(known->child(1)->text(0), QStringLiteral("1920x1080@165 Hz"));
+    QCOMPARE(lastToolTipLine(known->child(1)),
+             QStringLiteral("Monitor: does not fit: needs 165 Hz; the monitor takes 48-144 Hz"));
+    QCOMPARE(known->toolTip(0), QStringLiteral("Monitor: Arvel 27Q (QXV 0x2a51)\n"
+                                               "the monitor takes 48-144 Hz, 30-230 kHz, up to 600.00 MHz"));
+    const QTreeWidgetItem *unknown = tree->topLevelItem(1);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(lastToolTipLine(unknown->child(i)), QStringLiteral("Monitor: not known (the system gives no EDID for it)"));
+    QCOMPARE(unknown->toolTip(0), QString());
+
+    // A monitor plugged into the second display shows after Refresh.
+    monitors["\\\\.\\DISPLAY2"] = TestMonitors::upTo144Hz();
+    dialog.refreshDisplayInfo();
+    QCOMPARE(lastToolTipLine(tree->topLevelItem(1)->child(1)),
+             QStringLiteral("Monitor: does not fit: needs 165 Hz; the monitor takes 48-144 Hz"));
+}
+
+/* An add goes to every display, so the calculator opened from the Add
+ * dialog holds its timing to each display's monitor, a line each. */
+void MainDialogTest::calculatorHoldsTheTimingToEveryDisplaysMonitor()
+{
+    FakeDisplayLibrary fake;
+    addScreen(fake, 0, "Quen Vistra 8", "\\\\.\\DISPLAY1", "Arvel Panel 24", 1920, 1080, 60);
+    addScreen(fake, 1, "Quen Vistra 8", "\\\\.\\DISPLAY2", "Arvel Panel 19", 1920, 1080, 60);
+    ulvMavrin dialog;
+    dialog.setMonitorSource(monitorsOf({{"\\\\.\\DISPLAY1", TestMonitors::upTo144Hz()}}));
+    QVERIFY(dialog.initializeTool());
+
+    ulvVideoModeInputDlg *input = dialog.findChild<ulvVideoMode *>()->inputDialog;
+    input->showOnBasicTiming();
+    QVERIFY(QTest::qWaitForWindowActive(input));
+    QTest::mousePress(formWidget<QPushButton>(input, "buttonBasicCalculator"), Qt::LeftButton);
+    auto *calculator = input->findChild<TimingCalculator *>();
+    QTRY_COMPARE(QApplication::activeWindow(), calculator);
+    formWidget<QComboBox>(calculator, "comboBoxStandard")->setCurrentText(QStringLiteral("CVT-RB2"));
+    formWidget<QSpinBox>(calculator, "spinBoxWidth")->setValue(1920);
+    formWidget<QSpinBox>(calculator, "spinBoxHeight")->setValue(1080);
+    auto *rate = formWidget<QDoubleSpinBox>(calculator, "doubleSpinBoxRate");
+    const QLabel *verdicts = formWidget<QLabel>(calculator, "labelMonitor");
+
+    rate->setValue(120);
+    QCOMPARE(verdicts->text(), QStringLiteral("DISPLAY1: the monitor takes 48-144 Hz, 30-230 kHz, up to 600.00 MHz: fits\n"
+                                              "DISPLAY2: not known (the system gives no EDID for it)"));
+    rate->setValue(165);
+    QCOMPARE(verdicts->text(), QStringLiteral("DISPLAY1: does not fit: needs 165 Hz; the monitor takes 48-144 Hz\n"
+                                              "DISPLAY2: not known (the system gives no EDID for it)"));
 }
 
 void MainDialogTest::checkBoxRebuildsWithoutEnumerating()

@@ -3,9 +3,11 @@
  * The timing calculator on its own and from the mode input dialog: the
  * standards it offers, the timing it shows for a mode (the numbers from
  * the host's edid-decode) and whether the record holds it, and the way
- * its timing reaches the dialog's Detailed Timing tab by keyboard.
+ * its timing reaches the dialog's Detailed Timing tab by keyboard, and
+ * whether the displays' monitors take it.
  */
 #include "InputDialogForm.h"
+#include "TestMonitors.h"
 #include "TimingCalculator.h"
 #include "ulvVideoModeInputDlg.h"
 
@@ -31,6 +33,7 @@ struct CalculatorForm {
     DRELLIK_FORM_WIDGET(QCheckBox, checkBoxVideoOptimized)
     DRELLIK_FORM_WIDGET(QLabel, labelTiming)
     DRELLIK_FORM_WIDGET(QLabel, labelFit)
+    DRELLIK_FORM_WIDGET(QLabel, labelMonitor)
     DRELLIK_FORM_WIDGET(QPushButton, buttonUse)
 #undef DRELLIK_FORM_WIDGET
 };
@@ -47,6 +50,8 @@ private slots:
     void basicTimingPrefillsTheMode_data();
     void basicTimingPrefillsTheMode();
     void useFillsDetailedTiming();
+    void saysWhetherEachMonitorTakesIt_data();
+    void saysWhetherEachMonitorTakesIt();
 };
 
 void TimingCalculatorTest::offersEveryStandardComputedHere()
@@ -202,6 +207,65 @@ void TimingCalculatorTest::useFillsDetailedTiming()
         QCOMPARE(fields[i]->value(), expected[i]);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(sent.count(), 1);
+}
+
+void TimingCalculatorTest::saysWhetherEachMonitorTakesIt_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<bool>("withMonitors");
+    QTest::addColumn<bool>("thirdLikeFirst");
+    QTest::addColumn<QString>("shows");
+
+    const QString unknown = QStringLiteral("\nDISPLAY2: not known (the system gives no EDID for it)");
+    QTest::newRow("inside") << QStringLiteral("CVT-RB2") << 1920 << 120.0 << true << false
+                            << QStringLiteral("DISPLAY1: the monitor takes 48-144 Hz, 30-230 kHz, up to 600.00 MHz: "
+                                              "fits") + unknown;
+    QTest::newRow("too fast") << QStringLiteral("CVT-RB2") << 1920 << 165.0 << true << false
+                              << QStringLiteral("DISPLAY1: does not fit: needs 165 Hz; the monitor takes 48-144 Hz")
+                                     + unknown;
+    // The formula's timing where the record cannot hold it.
+    QTest::newRow("beyond the record too")
+        << QStringLiteral("CVT") << 3840 << 60.0 << true << false
+        << QStringLiteral("DISPLAY1: does not fit: needs 712.75 MHz; the monitor takes up to 600.00 MHz") + unknown;
+    QTest::newRow("4K by CVT-RB2")
+        << QStringLiteral("CVT-RB2") << 3840 << 60.0 << true << false
+        << QStringLiteral("DISPLAY1: the monitor takes 48-144 Hz, 30-230 kHz, up to 600.00 MHz: fits") + unknown;
+    QTest::newRow("one line for monitors alike")
+        << QStringLiteral("CVT-RB2") << 1920 << 165.0 << true << true
+        << QStringLiteral("DISPLAY1, DISPLAY3: does not fit: needs 165 Hz; the monitor takes 48-144 Hz") + unknown;
+    QTest::newRow("no mode") << QStringLiteral("CVT-RB2") << 0 << 60.0 << true << false << QString();
+    QTest::newRow("no displays given") << QStringLiteral("CVT-RB2") << 1920 << 165.0 << false << false << QString();
+}
+
+void TimingCalculatorTest::saysWhetherEachMonitorTakesIt()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, width);
+    QFETCH(double, rate);
+    QFETCH(bool, withMonitors);
+    QFETCH(bool, thirdLikeFirst);
+    QFETCH(QString, shows);
+
+    TimingCalculator calculator;
+    const CalculatorForm form(&calculator);
+    if (withMonitors) {
+        DisplayMonitors monitors{{"DISPLAY1", TestMonitors::upTo144Hz()},
+                                 {"DISPLAY2", TestMonitors::withoutEdid()}};
+        if (thirdLikeFirst)
+            monitors.emplace_back("DISPLAY3", TestMonitors::upTo144Hz());
+        calculator.setMonitors(monitors);
+    }
+    form.comboBoxStandard->setCurrentText(standard);
+    form.doubleSpinBoxRate->setValue(rate);
+    // From a mode the monitors were told of, so that none left behind
+    // passes for the verdict.
+    form.spinBoxHeight->setValue(480);
+    form.spinBoxWidth->setValue(640);
+    form.spinBoxWidth->setValue(width);
+    form.spinBoxHeight->setValue(width * 9 / 16);
+    QCOMPARE(form.labelMonitor->text(), shows);
 }
 
 QTEST_MAIN(TimingCalculatorTest)
