@@ -7,6 +7,7 @@
 #include "InputText.h"
 #include "VerbOptions.h"
 
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -35,16 +36,32 @@ void addTimingOptions(CLI::App &command, VerbArguments &arguments)
                      "Refused: only progressive timings are computed (exit code 2)");
     CLI::Option *json = command.add_flag("--json", arguments.json, "Print the versioned JSON document");
     command.add_flag("--modeline", arguments.modelines, "Print an X11 modeline")->excludes(json);
+    command.add_option("--monitor", arguments.monitor,
+                       "Also say whether a monitor takes the timing, by the EDID of a display, a file or - "
+                       "(exit code 18 where it does not)");
 }
 
 int runTiming(const VerbContext &context)
 {
     const VerbArguments &arguments = context.arguments;
+    std::optional<DisplayMonitor> monitor;
+    if (!arguments.monitor.empty()) {
+        std::vector<uint8_t> bytes;
+        if (const int status = readEdidBytes(arguments.monitor, edidOfNamedDisplay, FilePlatform::readStandardInput,
+                                             bytes, context.err))
+            return status;
+        monitor = displayMonitorOf(true, bytes, std::string());
+        if (monitor->state != DisplayMonitor::State::Known) {
+            context.err << inputName(arguments.monitor) << ": " << monitor->why << "\n";
+            return ExitBadEdid;
+        }
+    }
     return TimingCommands(context.out, context.err)
         .timing(arguments.request,
                 arguments.json            ? TimingOutput::Json
                     : arguments.modelines ? TimingOutput::Modeline
-                                          : TimingOutput::Text);
+                                          : TimingOutput::Text,
+                monitor ? &*monitor : nullptr);
 }
 
 void addAddOptions(CLI::App &command, VerbArguments &arguments)

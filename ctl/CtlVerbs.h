@@ -41,6 +41,7 @@ struct VerbArguments {
     bool yes = false;
     bool force = false; /* add, add-detailed, add-modeline, apply */
     std::string fromEdid; /* add --from-edid: a display, a file or - */
+    std::string monitor;  /* timing --monitor: a display, a file or - */
     std::string path; /* export, import, check */
     std::string edidSource; /* edid: a display, a file or - */
     BaselineOptions baseline;

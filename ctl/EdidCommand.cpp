@@ -12,7 +12,7 @@
 int EdidCommand::show(const std::string &source, bool json)
 {
     std::vector<uint8_t> bytes;
-    if (const int status = readSource(source, bytes))
+    if (const int status = readEdidBytes(source, readDisplay, readStandardInput, bytes, err))
         return status;
     const MonitorEdid::ReadResult read = MonitorEdid::readEdid(bytes);
     if (!read.ok) {
@@ -24,21 +24,4 @@ int EdidCommand::show(const std::string &source, bool json)
     else
         out << edidReportText(read.monitor);
     return ExitSuccess;
-}
-
-int EdidCommand::readSource(const std::string &source, std::vector<uint8_t> &bytes)
-{
-    if (source != kStandardStreamName) {
-        std::string why;
-        switch (readDisplay(source, bytes, why)) {
-        case DisplayEdidLookup::Read:
-            return ExitSuccess;
-        case DisplayEdidLookup::NotGiven:
-            err << why << "\n";
-            return ExitBadEdid;
-        case DisplayEdidLookup::NoSuchDisplay:
-            break;
-        }
-    }
-    return readEdidFile(source, readStandardInput, bytes, err);
 }

@@ -8,7 +8,7 @@
 #ifndef DRELLIK_CTL_EDIDCOMMAND_H
 #define DRELLIK_CTL_EDIDCOMMAND_H
 
-#include "DisplayEdid.h"
+#include "EdidSource.h"
 #include "InputText.h"
 
 #include <cstdint>
@@ -16,10 +16,6 @@
 #include <iosfwd>
 #include <string>
 #include <vector>
-
-/* edidOfNamedDisplay's form; tests hand their own. */
-using DisplayEdidReader =
-    std::function<DisplayEdidLookup(const std::string &name, std::vector<uint8_t> &bytes, std::string &why)>;
 
 class EdidCommand {
 public:
@@ -33,8 +29,6 @@ public:
     int show(const std::string &source, bool json);
 
 private:
-    /* ExitSuccess with the bytes, or the exit code with its message printed. */
-    int readSource(const std::string &source, std::vector<uint8_t> &bytes);
 
     std::ostream &out;
     std::ostream &err;

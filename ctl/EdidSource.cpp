@@ -73,6 +73,24 @@ int readEdidFile(const std::string &path, const StandardInputReader &readStandar
     return ExitSuccess;
 }
 
+int readEdidBytes(const std::string &source, const DisplayEdidReader &readDisplay,
+                  const StandardInputReader &readStandardInput, std::vector<uint8_t> &bytes, std::ostream &err)
+{
+    if (source != kStandardStreamName) {
+        std::string why;
+        switch (readDisplay(source, bytes, why)) {
+        case DisplayEdidLookup::Read:
+            return ExitSuccess;
+        case DisplayEdidLookup::NotGiven:
+            err << why << "\n";
+            return ExitBadEdid;
+        case DisplayEdidLookup::NoSuchDisplay:
+            break;
+        }
+    }
+    return readEdidFile(source, readStandardInput, bytes, err);
+}
+
 EdidSource readEdidSource(const std::string &argument, const TarnixDisplayModeManager *manager,
                           const MonitorSource &monitorSource, const StandardInputReader &readStandardInput,
                           std::ostream &err)

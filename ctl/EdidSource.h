@@ -7,16 +7,22 @@
 #ifndef DRELLIK_CTL_EDIDSOURCE_H
 #define DRELLIK_CTL_EDIDSOURCE_H
 
+#include "DisplayEdid.h"
 #include "DisplayMonitor.h"
 #include "InputText.h"
 #include "MonitorEdid.h"
 
 #include <iosfwd>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class TarnixDisplayModeManager;
+
+/* edidOfNamedDisplay's form; tests hand their own. */
+using DisplayEdidReader =
+    std::function<DisplayEdidLookup(const std::string &name, std::vector<uint8_t> &bytes, std::string &why)>;
 
 struct EdidSource {
     /* ExitSuccess, ExitBadFile or ExitBadEdid. */
@@ -28,6 +34,11 @@ struct EdidSource {
  * "-": ExitSuccess, or ExitBadFile or ExitBadEdid with the message printed. */
 int readEdidFile(const std::string &path, const StandardInputReader &readStandardInput, std::vector<uint8_t> &bytes,
                  std::ostream &err);
+
+/* The EDID bytes of a display by its name when the reader finds one, else
+ * of a file as readEdidFile reads it. */
+int readEdidBytes(const std::string &source, const DisplayEdidReader &readDisplay,
+                  const StandardInputReader &readStandardInput, std::vector<uint8_t> &bytes, std::ostream &err);
 
 /* The EDID the argument names. A display's name wins over a file of that
  * name; without a manager every argument is a file. What is wrong is

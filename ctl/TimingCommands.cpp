@@ -219,7 +219,7 @@ int TimingCommands::compute(const TimingRequest &request, Timing &timing)
     return ExitSuccess;
 }
 
-int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
+int TimingCommands::timing(const TimingRequest &request, TimingOutput output, const DisplayMonitor *monitor)
 {
     Timing timing;
     if (const int status = compute(request, timing))
@@ -249,7 +249,15 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output)
         printTimingText(request, timing, held ? std::string() : problem);
         break;
     }
-    return held ? ExitSuccess : ExitCommandFailed;
+    if (!held)
+        return ExitCommandFailed;
+    if (!monitor)
+        return ExitSuccess;
+    // The monitor sees what the record keeps.
+    const Timing recorded = DisplayTiming::asRecorded(timing);
+    (output == TimingOutput::Text ? out : err) << "  Monitor: " << monitorVerdictText(*monitor, recorded) << "\n";
+    return checkTimingOnMonitor(*monitor, recorded).verdict == MonitorCheck::Verdict::Refuses ? ExitOutsideMonitor
+                                                                                              : ExitSuccess;
 }
 
 std::string TimingCommands::notHeldText(const TimingRequest &request, const std::string &problem)

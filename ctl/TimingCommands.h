@@ -13,6 +13,7 @@
 
 #include "CtlCommands.h"
 #include "CtlStandards.h"
+#include "DisplayMonitor.h"
 #include "ModeText.h"
 #include "StandardTimingText.h"
 #include "VrelInterface.h"
@@ -60,7 +61,9 @@ class TimingCommands {
 public:
     TimingCommands(std::ostream &out, std::ostream &err) : out(out), err(err) {}
 
-    int timing(const TimingRequest &request, TimingOutput output);
+    /* With a monitor, also whether it takes the timing: a line, and
+     * ExitOutsideMonitor where it does not. */
+    int timing(const TimingRequest &request, TimingOutput output, const DisplayMonitor *monitor = nullptr);
     int add(CtlCommands &commands, const TimingRequest &request);
     /* The modeline text as pasted, on one or more lines; name picks one
      * of several. */

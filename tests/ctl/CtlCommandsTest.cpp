@@ -1139,6 +1139,36 @@ TimingRequest request(int32_t width, int32_t height, int32_t rate, Standard stan
     return wanted;
 }
 
+/* timing --monitor: the verdict on the record's timing, and 18 where the
+ * monitor does not take it. */
+TEST(CtlTimingMonitor, SaysWhetherTheMonitorTakesIt)
+{
+    EdidRange range;
+    range.minVerticalHz = 48;
+    range.maxVerticalHz = 144;
+    range.minHorizontalKHz = 30;
+    range.maxHorizontalKHz = 230;
+    range.maxPixelClockMHz = 600;
+    range.cvt = true;
+    const DisplayMonitor monitor = displayMonitorOf(true, EdidBuilder().range(range).bytes(), std::string());
+    struct Case {
+        int rate;
+        int exitCode;
+        const char *line;
+    };
+    for (const Case &c : {Case{60, ExitSuccess, "  Monitor: the monitor takes 48-144 Hz, 30-230 kHz, up to 600.00 MHz: "
+                                                "fits\n"},
+                          Case{165, ExitOutsideMonitor, "  Monitor: does not fit: needs 165 Hz; the monitor takes "
+                                                        "48-144 Hz\n"}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(TimingCommands(out, err).timing(request(1920, 1080, c.rate, Standard::CvtReducedBlanking2),
+                                                  TimingOutput::Text, &monitor),
+                  c.exitCode)
+            << err.str();
+        EXPECT_NE(out.str().find(c.line), std::string::npos) << out.str();
+    }
+}
+
 TimingRequest rated(int32_t width, int32_t height, DisplayTiming::FrameRate rate, Standard standard, bool exact)
 {
     TimingRequest wanted;
