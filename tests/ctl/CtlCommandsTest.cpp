@@ -7,6 +7,7 @@
 #include "CtlCommands.h"
 #include "CtlProgram.h"
 #include "EdidBuilder.h"
+#include "TestMonitors.h"
 #include "ExitCodes.h"
 #include "FakeDisplayLibrary.h"
 #include "FakeLockPlatform.h"
@@ -1143,14 +1144,7 @@ TimingRequest request(int32_t width, int32_t height, int32_t rate, Standard stan
  * monitor does not take it. */
 TEST(CtlTimingMonitor, SaysWhetherTheMonitorTakesIt)
 {
-    EdidRange range;
-    range.minVerticalHz = 48;
-    range.maxVerticalHz = 144;
-    range.minHorizontalKHz = 30;
-    range.maxHorizontalKHz = 230;
-    range.maxPixelClockMHz = 600;
-    range.cvt = true;
-    const DisplayMonitor monitor = displayMonitorOf(true, EdidBuilder().range(range).bytes(), std::string());
+    const DisplayMonitor monitor = TestMonitors::upTo144Hz();
     struct Case {
         int rate;
         int exitCode;
