@@ -180,6 +180,16 @@ typedef int32_t (*Vrel_Display_Modes_Set_t)(int32_t adapterIndex, int32_t displa
 typedef int32_t (*Vrel_Posix_DisplaySettings_Get_t)(const char *deviceName, int32_t *width, int32_t *height,
                                                     int32_t *bitsPerPixel, int32_t *refreshRate);
 
+/* POSIX only: the EDID of the monitor on a display device, which POSIX has
+ * no system service for either. Optional; without it no monitor gives an
+ * EDID. *size receives the EDID's size in bytes, 0 when the monitor gives
+ * none; the bytes are copied into buffer only when they fit in bufferSize,
+ * so a caller that finds *size larger than its buffer asks again with room
+ * for them (null and 0 ask for the size alone). An EDID the system gives
+ * is at most 256 blocks of 128 bytes (DisplayPlatform::kMaxEdidSize). */
+typedef int32_t (*Vrel_Posix_Monitor_Edid_Get_t)(const char *deviceName, uint8_t *buffer, int32_t bufferSize,
+                                                 int32_t *size);
+
 /* Hands out a block of the C run-time heap; null for a negative size. */
 void *allocateForLibrary(int32_t size);
 

@@ -378,4 +378,15 @@ bool currentSettings(const char *deviceName, DisplaySettings &settings)
     return true;
 }
 
+/* Any bytes at all, of any size the platform lets through: judging them is
+ * the EDID reader's work, never the platform's. */
+bool monitorEdid(const char *deviceName, std::vector<uint8_t> &edid, std::string &why)
+{
+    expect(deviceName != nullptr);
+    readAll(deviceName, std::strlen(deviceName));
+    edid = in().ConsumeBytes<uint8_t>(in().ConsumeIntegralInRange<std::size_t>(0, kMaxEdidSize));
+    why = edid.empty() ? "no EDID" : "";
+    return !edid.empty();
+}
+
 } // namespace DisplayPlatform

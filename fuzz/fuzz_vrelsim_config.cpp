@@ -12,6 +12,7 @@
  */
 #include "SimBuiltInTopology.h"
 #include "SimDriver.h"
+#include "SimEdidSource.h"
 #include "SimState.h"
 #include "SimTopology.h"
 #include "VrelRecords.h"
@@ -42,6 +43,10 @@ void serveEveryDisplay(SimDriver &driver)
         driver.displayRecords(adapter.adapterIndex, records);
         SimRunningMode running;
         driver.settings(adapter.deviceName, running);
+        /* Whatever the topology said, an EDID served has a size the system could give. */
+        const std::vector<uint8_t> *edid = nullptr;
+        if (driver.monitorEdid(adapter.deviceName, edid) == SimOk)
+            expect(edid && (edid->empty() || SimEdidSource::sizeProblem(edid->size()).empty()));
 
         for (const SimDisplay &display : adapter.displays) {
             int32_t x = 0;

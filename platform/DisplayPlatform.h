@@ -2,7 +2,7 @@
 /*
  * The operating-system services the display side needs: loading the
  * display library, reading its file version, and asking for a display
- * device's current settings.
+ * device's current settings and its monitor's EDID.
  *
  * This is the only interface through which the rest of the program reaches
  * the system; one implementation exists per platform, and the tests link a
@@ -11,7 +11,10 @@
 #ifndef DRELLIK_DISPLAYPLATFORM_H
 #define DRELLIK_DISPLAYPLATFORM_H
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace DisplayPlatform {
 
@@ -49,6 +52,19 @@ struct DisplaySettings {
 /* The mode a display device runs now. False when the query fails; the
  * settings are then all zero. */
 bool currentSettings(const char *deviceName, DisplaySettings &settings);
+
+/* An EDID is whole blocks of 128 bytes, the base block and at most 255
+ * extensions; nothing larger is taken from the system. */
+constexpr std::size_t kEdidBlockSize = 128;
+constexpr std::size_t kMaxEdidBlocks = 256;
+constexpr std::size_t kMaxEdidSize = kEdidBlockSize * kMaxEdidBlocks;
+
+/* The EDID of the monitor on a display device (such as \\.\DISPLAY1), as
+ * the system has it: bytes as they came, of at most kMaxEdidSize, not
+ * checked beyond their size, since judging them is the EDID reader's
+ * work. False with a short reason in why when the system gives none; the
+ * EDID is then empty. */
+bool monitorEdid(const char *deviceName, std::vector<uint8_t> &edid, std::string &why);
 
 } // namespace DisplayPlatform
 

@@ -9,11 +9,13 @@
  * library of that name where the program would pick it up.
  *
  * The file version travels inside the library as the package-metadata ELF
- * note and is read without loading the file. Current display settings come
- * from the loaded library itself, since POSIX has no such service.
+ * note and is read without loading the file. Current display settings and
+ * the monitors' EDIDs come from the loaded library itself, since POSIX has
+ * no such service.
  */
 #include "DisplayPlatform.h"
 #include "ElfPackageVersion.h"
+#include "MonitorEdidReasons.h"
 #include "VrelInterface.h"
 
 #include <dlfcn.h>
@@ -22,6 +24,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifndef DRELLIK_DISPLAY_LIBRARY_DIR
 #error "DRELLIK_DISPLAY_LIBRARY_DIR must name the display library directory"
@@ -30,6 +34,7 @@
 namespace {
 
 Vrel_Posix_DisplaySettings_Get_t settingsEntryPoint = nullptr;
+Vrel_Posix_Monitor_Edid_Get_t edidEntryPoint = nullptr;
 
 /* "tarnixvrelxx.dll" becomes "libtarnixvrelxx.so". */
 std::string posixFileName(const std::string &windowsFileName)
@@ -72,6 +77,13 @@ std::string locateLibrary(const char *windowsFileName)
     return std::string();
 }
 
+/* The library answers with its own codes, which only it can tell apart
+ * (an unknown device, a failure injected by a test). */
+std::string queryFailedReason(const std::string &deviceName, int32_t code)
+{
+    return "the system cannot give the EDID of " + deviceName + "'s monitor (code " + std::to_string(code) + ")";
+}
+
 } // namespace
 
 namespace DisplayPlatform {
@@ -85,6 +97,7 @@ LibraryHandle loadLibrary(const char *windowsFileName)
     if (library) {
         settingsEntryPoint = reinterpret_cast<Vrel_Posix_DisplaySettings_Get_t>(
             dlsym(library, "Vrel_Posix_DisplaySettings_Get"));
+        edidEntryPoint = reinterpret_cast<Vrel_Posix_Monitor_Edid_Get_t>(dlsym(library, "Vrel_Posix_Monitor_Edid_Get"));
     }
     return library;
 }
@@ -115,6 +128,39 @@ bool currentSettings(const char *deviceName, DisplaySettings &settings)
     if (settingsEntryPoint(deviceName, &answer.width, &answer.height, &answer.bitsPerPixel, &answer.refreshRate) != 0)
         return false;
     settings = answer;
+    return true;
+}
+
+bool monitorEdid(const char *deviceName, std::vector<uint8_t> &edid, std::string &why)
+{
+    edid.clear();
+    why.clear();
+    if (!deviceName) {
+        why = noDeviceNamedReason();
+        return false;
+    }
+    if (!edidEntryPoint) {
+        why = noEdidReason(deviceName);
+        return false;
+    }
+    /* Room for the largest EDID at once: one call, and a size beyond it is
+     * refused rather than asked for again. */
+    std::vector<uint8_t> buffer(kMaxEdidSize);
+    int32_t size = 0;
+    if (const int32_t result = edidEntryPoint(deviceName, buffer.data(), int32_t(buffer.size()), &size)) {
+        why = queryFailedReason(deviceName, result);
+        return false;
+    }
+    if (size <= 0) {
+        why = noEdidReason(deviceName);
+        return false;
+    }
+    if (std::size_t(size) > buffer.size()) {
+        why = edidTooLargeReason(deviceName);
+        return false;
+    }
+    buffer.resize(std::size_t(size));
+    edid = std::move(buffer);
     return true;
 }
 

@@ -9,8 +9,13 @@
  * of the driver's. The version is read from that very file by its full
  * path, for the same reason: a bare name would be looked up along the same
  * search path and could report the version of a planted file.
+ *
+ * A monitor's EDID is the one the system keeps for the monitor device
+ * (MonitorEdidWindows.h), never one the display library reports.
  */
 #include "DisplayPlatform.h"
+#include "MonitorEdidReasons.h"
+#include "MonitorEdidWindows.h"
 
 #include <windows.h>
 
@@ -111,6 +116,39 @@ bool currentSettings(const char *deviceName, DisplaySettings &settings)
     settings.bitsPerPixel = int32_t(mode.dmBitsPerPel);
     settings.refreshRate = int32_t(mode.dmDisplayFrequency);
     return true;
+}
+
+bool monitorEdid(const char *deviceName, std::vector<uint8_t> &edid, std::string &why)
+{
+    using MonitorEdidWindows::ValueRead;
+    edid.clear();
+    why.clear();
+    if (!deviceName) {
+        why = noDeviceNamedReason();
+        return false;
+    }
+    MonitorEdidWindows::MonitorIds monitor;
+    if (!MonitorEdidWindows::findMonitor(deviceName, monitor)) {
+        why = noMonitorReason(deviceName);
+        return false;
+    }
+    ValueRead read = MonitorEdidWindows::readThroughSetupApi(monitor.interfacePath, edid);
+    if (read == ValueRead::Missing)
+        read = MonitorEdidWindows::readThroughEnumKey(monitor.deviceId, edid);
+    switch (read) {
+    case ValueRead::Read:
+        return true;
+    case ValueRead::Missing:
+        why = noEdidReason(deviceName);
+        break;
+    case ValueRead::NotBinary:
+        why = edidNotBinaryReason(deviceName);
+        break;
+    case ValueRead::TooLarge:
+        why = edidTooLargeReason(deviceName);
+        break;
+    }
+    return false;
 }
 
 } // namespace DisplayPlatform

@@ -491,7 +491,7 @@ int32_t SimDriver::setMode(int32_t adapterIndex, int32_t displayIndex, const Mod
     return SimOk;
 }
 
-int32_t SimDriver::settings(const std::string &deviceName, SimRunningMode &mode) const
+const SimDisplay *SimDriver::displayOfDevice(const std::string &deviceName, int32_t &adapterIndex) const
 {
     for (const SimAdapter &adapter : config.adapters) {
         if (!adapter.active || adapter.deviceName != deviceName)
@@ -499,10 +499,30 @@ int32_t SimDriver::settings(const std::string &deviceName, SimRunningMode &mode)
         for (const SimDisplay &display : adapter.displays) {
             if ((display.stateBits & DisplayStateListed) != DisplayStateListed)
                 continue;
-            mode = stateOf(adapter.adapterIndex, display.displayIndex)->mode;
-            mode.refreshRate = float(reportedRate(mode.refreshRate));
-            return SimOk;
+            adapterIndex = adapter.adapterIndex;
+            return &display;
         }
     }
-    return SimNotFound;
+    return nullptr;
+}
+
+int32_t SimDriver::settings(const std::string &deviceName, SimRunningMode &mode) const
+{
+    int32_t adapterIndex = 0;
+    const SimDisplay *display = displayOfDevice(deviceName, adapterIndex);
+    if (!display)
+        return SimNotFound;
+    mode = stateOf(adapterIndex, display->displayIndex)->mode;
+    mode.refreshRate = float(reportedRate(mode.refreshRate));
+    return SimOk;
+}
+
+int32_t SimDriver::monitorEdid(const std::string &deviceName, const std::vector<uint8_t> *&edid) const
+{
+    int32_t adapterIndex = 0;
+    const SimDisplay *display = displayOfDevice(deviceName, adapterIndex);
+    if (!display)
+        return SimNotFound;
+    edid = &display->edid;
+    return SimOk;
 }

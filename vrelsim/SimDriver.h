@@ -90,11 +90,17 @@ public:
      * first active adapter with that name. */
     int32_t settings(const std::string &deviceName, SimRunningMode &mode) const;
 
+    /* The EDID of the monitor on that same display, empty when the
+     * monitor gives none. */
+    int32_t monitorEdid(const std::string &deviceName, const std::vector<uint8_t> *&edid) const;
+
     /* The standard timing of a mode: DMT where DMT defines it, else CVT. */
     static bool standardTiming(const SimMode &mode, int32_t &standard, DisplayTiming::Timing &timing);
 
 private:
     int32_t locate(int32_t adapterIndex, int32_t displayIndex, const SimDisplay *&display) const;
+    /* The display a device name stands for in the system's queries, or null. */
+    const SimDisplay *displayOfDevice(const std::string &deviceName, int32_t &adapterIndex) const;
     SimDisplayState *stateOf(int32_t adapterIndex, int32_t displayIndex);
     const SimDisplayState *stateOf(int32_t adapterIndex, int32_t displayIndex) const;
     bool canRun(const SimDisplay &display, const SimDisplayState &state, const SimMode &mode) const;

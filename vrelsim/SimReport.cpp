@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 #include "SimReport.h"
 
+#include "DisplayPlatform.h"
 #include "timing/DriverCodeNames.h"
 #include "timing/StandardTable.h"
 
@@ -75,6 +76,9 @@ std::string describeDriver(const SimDriver &driver)
                 continue;
             text += format("  Display %d: monitor \"%s\", %s\n", int(display.displayIndex), display.monitorName.c_str(),
                            stateBitsText(display.stateBits).c_str());
+            if (!display.edid.empty())
+                text += format("    Monitor EDID: %zu bytes (%zu blocks)\n", display.edid.size(),
+                               display.edid.size() / DisplayPlatform::kEdidBlockSize);
             text += format("    Current mode: %dx%d@%.2f Hz, %d bits per pixel\n", int(state->mode.width),
                            int(state->mode.height), double(state->mode.refreshRate), int(state->mode.bitsPerPixel));
             text += format("    Overrides: %zu of %d\n", state->overrides.size(), int(kMaxOverrides));

@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * The text tarnix-vrelsim show prints: what the simulated driver holds,
- * adapter by adapter, with every override's full timing.
+ * adapter by adapter, with the size of each monitor's EDID and every
+ * override's full timing.
  */
 #ifndef VRELSIM_SIMREPORT_H
 #define VRELSIM_SIMREPORT_H

@@ -2,6 +2,7 @@
 #include "SimTopology.h"
 
 #include "SimBuiltInTopology.h"
+#include "SimEdidSource.h"
 #include "SimJsonReader.h"
 #include "VrelRecords.h"
 #include "timing/DriverCodeNames.h"
@@ -10,6 +11,7 @@
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -24,7 +26,11 @@ constexpr const char *kEntryPointNames[] = {
     VREL_ENTRY_POINTS(VRELSIM_ENTRY_POINT_NAME)
 #undef VRELSIM_ENTRY_POINT_NAME
         "Vrel_Posix_DisplaySettings_Get",
+        "Vrel_Posix_Monitor_Edid_Get",
 };
+
+/* The longest file name a topology may give, far beyond any system's. */
+constexpr std::size_t kMaxFileNameText = 4096;
 
 /* A mode the driver's records can carry, and the record's largest clock
  * in the kHz people write. */
@@ -171,8 +177,35 @@ SimRateReadBack readReadBack(const json &value, const std::string &path, std::st
     return readBack;
 }
 
+/* The monitor's EDID: hex digits in "edid", or a file named by "edidFile"
+ * in the topology's directory. */
+void readEdid(SimJsonReader &reader, const std::string &directory, std::vector<uint8_t> &edid)
+{
+    const bool inHex = reader.find("edid", false) != nullptr;
+    const bool inFile = reader.find("edidFile", false) != nullptr;
+    if (inHex && inFile) {
+        reader.fail(reader.member("edidFile"), "cannot stand beside \"edid\": give the EDID one way");
+        return;
+    }
+    std::string text;
+    std::string problem;
+    if (inHex) {
+        reader.readText("edid", text, true, SimEdidSource::maxHexText() + 1);
+        if (reader.ok() && !SimEdidSource::fromHex(text, edid, problem))
+            reader.fail(reader.member("edid"), problem);
+    } else if (inFile) {
+        reader.readText("edidFile", text, true, kMaxFileNameText);
+        if (reader.ok() && text.empty())
+            reader.fail(reader.member("edidFile"), "names no file");
+        else if (reader.ok() && directory.empty())
+            reader.fail(reader.member("edidFile"), "names a file, but the topology was read from no file to find it beside");
+        else if (reader.ok() && !SimEdidSource::fromFile((std::filesystem::path(directory) / text).string(), edid, problem))
+            reader.fail(reader.member("edidFile"), problem);
+    }
+}
+
 SimDisplay readDisplay(const json &value, const std::string &path, std::string &error, int32_t adapterIndex,
-                       int32_t defaultIndex)
+                       int32_t defaultIndex, const std::string &directory)
 {
     SimDisplay display;
     display.displayIndex = defaultIndex;
@@ -189,6 +222,7 @@ SimDisplay readDisplay(const json &value, const std::string &path, std::string &
     if (const json *limits = reader.find("rangeLimits", false))
         display.limits = readLimits(*limits, reader.member("rangeLimits"), error);
     readList(reader, "overrides", display.initialOverrides, error, readOverride);
+    readEdid(reader, directory, display.edid);
     reader.rejectUnknownMembers();
     if (reader.ok() && display.initialOverrides.size() > std::size_t(kMaxOverrides))
         reader.fail(reader.member("overrides"), "holds more than " + std::to_string(kMaxOverrides));
@@ -196,7 +230,7 @@ SimDisplay readDisplay(const json &value, const std::string &path, std::string &
 }
 
 SimAdapter readAdapter(const json &value, const std::string &path, std::string &error, int32_t defaultIndex,
-                       int32_t &nextDisplayIndex)
+                       int32_t &nextDisplayIndex, const std::string &directory)
 {
     SimAdapter adapter;
     adapter.adapterIndex = defaultIndex;
@@ -208,7 +242,7 @@ SimAdapter readAdapter(const json &value, const std::string &path, std::string &
     const json *displays = reader.readArray("displays", false);
     for (std::size_t i = 0; displays && i < displays->size() && error.empty(); ++i) {
         adapter.displays.push_back(readDisplay((*displays)[i], indexedPath(reader.member("displays"), i), error,
-                                               adapter.adapterIndex, nextDisplayIndex));
+                                               adapter.adapterIndex, nextDisplayIndex, directory));
         /* After the highest index there is none left to give: a display
          * without one then repeats it, which the uniqueness check refuses. */
         const int32_t last = adapter.displays.back().displayIndex;
@@ -285,7 +319,7 @@ bool isEntryPointName(const std::string &name)
     return false;
 }
 
-bool parseTopology(const std::string &text, SimTopology &topology, std::string &error)
+bool parseTopology(const std::string &text, SimTopology &topology, std::string &error, const std::string &directory)
 {
     error.clear();
     const json document = json::parse(text, nullptr, false);
@@ -300,7 +334,7 @@ bool parseTopology(const std::string &text, SimTopology &topology, std::string &
     int32_t nextDisplayIndex = 0;
     for (std::size_t i = 0; adapters && i < adapters->size() && error.empty(); ++i) {
         result.adapters.push_back(
-            readAdapter((*adapters)[i], indexedPath("config.adapters", i), error, int32_t(i), nextDisplayIndex));
+            readAdapter((*adapters)[i], indexedPath("config.adapters", i), error, int32_t(i), nextDisplayIndex, directory));
     }
     readList(reader, "failures", result.failures, error, readFailure);
     reader.rejectUnknownMembers();
@@ -327,7 +361,12 @@ bool loadTopology(const std::string &path, SimTopology &topology, std::string &e
         error = "cannot read the configuration file " + path;
         return false;
     }
-    if (!parseTopology(text.str(), topology, error)) {
+    /* A file named alone lies in the current directory, as do the files
+     * it names. */
+    std::string directory = std::filesystem::path(path).parent_path().string();
+    if (directory.empty())
+        directory = ".";
+    if (!parseTopology(text.str(), topology, error, directory)) {
         error = path + ": " + error;
         return false;
     }

@@ -1,9 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * What the simulated driver drives: adapters, their displays and monitors,
- * the modes each monitor supports, its range limits, and the failures a
- * test or a demo wants injected. Read from the JSON file named by
- * TARNIX_VREL_SIM_CONFIG, or the built-in workstation card without it
+ * the modes each monitor supports, its range limits and EDID, and the
+ * failures a test or a demo wants injected. Read from the JSON file named
+ * by TARNIX_VREL_SIM_CONFIG, or the built-in workstation card without it
  * (SimBuiltInTopology.h).
  */
 #ifndef VRELSIM_SIMTOPOLOGY_H
@@ -49,6 +49,8 @@ struct SimDisplay {
     std::vector<SimRateReadBack> readBacks;
     SimRangeLimits limits;
     std::vector<SimInitialOverride> initialOverrides;
+    /* What the system gives for the monitor's EDID; empty when none. */
+    std::vector<uint8_t> edid;
 };
 
 struct SimAdapter {
@@ -74,15 +76,18 @@ struct SimTopology {
     const SimDisplay *display(int32_t adapterIndex, int32_t displayIndex) const;
 };
 
-/* Parses a configuration document. On failure returns false with a
+/* Parses a configuration document. Files it names (a monitor's
+ * "edidFile") are taken relative to directory; a document read from no
+ * directory (empty) may name none. On failure returns false with a
  * message naming the offending member. */
-bool parseTopology(const std::string &text, SimTopology &topology, std::string &error);
+bool parseTopology(const std::string &text, SimTopology &topology, std::string &error,
+                   const std::string &directory = std::string());
 
 /* The topology from a file, or the built-in one when path is empty. */
 bool loadTopology(const std::string &path, SimTopology &topology, std::string &error);
 
 /* The names failure injection accepts: the twelve entry points and the
- * settings query. */
+ * settings and EDID queries. */
 bool isEntryPointName(const std::string &name);
 
 #endif

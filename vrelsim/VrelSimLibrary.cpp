@@ -257,7 +257,7 @@ VRELSIM_EXPORT int32_t Vrel_Display_Modes_Set(int32_t adapterIndex, int32_t disp
     });
 }
 
-#ifndef VRELSIM_OMIT_SETTINGS_GET
+#ifndef VRELSIM_OMIT_POSIX_ENTRY_POINTS
 VRELSIM_EXPORT int32_t Vrel_Posix_DisplaySettings_Get(const char *deviceName, int32_t *width, int32_t *height,
                                                       int32_t *bitsPerPixel, int32_t *refreshRate)
 {
@@ -271,6 +271,23 @@ VRELSIM_EXPORT int32_t Vrel_Posix_DisplaySettings_Get(const char *deviceName, in
         *height = mode.height;
         *bitsPerPixel = mode.bitsPerPixel;
         *refreshRate = int32_t(mode.refreshRate);
+        return SimOk;
+    });
+}
+
+VRELSIM_EXPORT int32_t Vrel_Posix_Monitor_Edid_Get(const char *deviceName, uint8_t *buffer, int32_t bufferSize,
+                                                   int32_t *size)
+{
+    return callDriver<Access::Reads>(__func__, [&](const SimDriver &driver) -> int32_t {
+        if (!deviceName || !size || bufferSize < 0 || (bufferSize > 0 && !buffer))
+            return SimBadArgument;
+        const std::vector<uint8_t> *edid = nullptr;
+        if (const int32_t result = driver.monitorEdid(deviceName, edid); result != SimOk)
+            return result;
+        /* The topology holds at most 256 blocks, well within int32_t. */
+        *size = int32_t(edid->size());
+        if (!edid->empty() && edid->size() <= std::size_t(bufferSize))
+            std::memcpy(buffer, edid->data(), edid->size());
         return SimOk;
     });
 }
@@ -294,6 +311,7 @@ VRELSIM_CHECK_TYPE(Vrel_Display_ModeTimingOverride_Set)
 VRELSIM_CHECK_TYPE(Vrel_Display_ModeTimingOverrideList_Get)
 VRELSIM_CHECK_TYPE(Vrel_Display_Modes_Get)
 VRELSIM_CHECK_TYPE(Vrel_Display_Modes_Set)
-#ifndef VRELSIM_OMIT_SETTINGS_GET
+#ifndef VRELSIM_OMIT_POSIX_ENTRY_POINTS
 VRELSIM_CHECK_TYPE(Vrel_Posix_DisplaySettings_Get)
+VRELSIM_CHECK_TYPE(Vrel_Posix_Monitor_Edid_Get)
 #endif

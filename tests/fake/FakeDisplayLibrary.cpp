@@ -2,6 +2,7 @@
 #include "FakeDisplayLibrary.h"
 
 #include "FileVersion.h"
+#include "MonitorEdidReasons.h"
 
 #include "ReferenceTiming.h"
 
@@ -430,6 +431,23 @@ bool FakeDisplayModel::currentSettings(const char *deviceName, DisplayPlatform::
     return false;
 }
 
+bool FakeDisplayModel::monitorEdid(const char *deviceName, std::vector<uint8_t> &edid, std::string &why)
+{
+    edid.clear();
+    why.clear();
+    if (!deviceName) {
+        why = DisplayPlatform::noDeviceNamedReason();
+        return false;
+    }
+    const auto found = owner.edidByDevice.find(deviceName);
+    if (found == owner.edidByDevice.end() || found->second.empty()) {
+        why = DisplayPlatform::noEdidReason(deviceName);
+        return false;
+    }
+    edid = found->second;
+    return true;
+}
+
 /* ---- the fake ---- */
 
 FakeDisplayLibrary::FakeDisplayLibrary()
@@ -648,6 +666,20 @@ bool currentSettings(const char *deviceName, DisplaySettings &settings)
     fake->noteCall(FakeCall{"currentSettings", {}, deviceName ? deviceName : "", {}});
     return fake->hooks.currentSettings ? fake->hooks.currentSettings(deviceName, settings)
                                        : fake->model.currentSettings(deviceName, settings);
+}
+
+bool monitorEdid(const char *deviceName, std::vector<uint8_t> &edid, std::string &why)
+{
+    edid.clear();
+    why.clear();
+    FakeDisplayLibrary *fake = FakeDisplayLibrary::current();
+    if (!fake) {
+        why = noEdidReason(deviceName ? deviceName : "");
+        return false;
+    }
+    fake->noteCall(FakeCall{"monitorEdid", {}, deviceName ? deviceName : "", {}});
+    return fake->hooks.monitorEdid ? fake->hooks.monitorEdid(deviceName, edid, why)
+                                   : fake->model.monitorEdid(deviceName, edid, why);
 }
 
 } // namespace DisplayPlatform

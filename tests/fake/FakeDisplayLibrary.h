@@ -101,7 +101,7 @@ struct FakeAdapter {
 
 /* One logged call: a library entry point (named as exported) or a
  * platform function ("loadLibrary", "findEntryPoint", "readFileVersion",
- * "currentSettings"). */
+ * "currentSettings", "monitorEdid"). */
 struct FakeCall {
     std::string name;
     /* Integer arguments in order; pointers as their address (0 for null). */
@@ -131,6 +131,7 @@ struct FakeHooks {
     std::function<void *(DisplayPlatform::LibraryHandle, const char *name)> findEntryPoint;
     std::function<DisplayPlatform::FileVersion(const char *windowsFileName)> readFileVersion;
     std::function<bool(const char *deviceName, DisplayPlatform::DisplaySettings &)> currentSettings;
+    std::function<bool(const char *deviceName, std::vector<uint8_t> &edid, std::string &why)> monitorEdid;
 };
 
 class FakeDisplayLibrary;
@@ -159,6 +160,7 @@ public:
     void *findEntryPoint(DisplayPlatform::LibraryHandle library, const char *name);
     DisplayPlatform::FileVersion readFileVersion(const char *windowsFileName);
     bool currentSettings(const char *deviceName, DisplayPlatform::DisplaySettings &settings);
+    bool monitorEdid(const char *deviceName, std::vector<uint8_t> &edid, std::string &why);
 
 private:
     FakeDisplayLibrary &owner;
@@ -208,6 +210,9 @@ public:
     void setCurrentSettings(const std::string &deviceName, int32_t width, int32_t height, int32_t refreshRate,
                             int32_t bitsPerPixel = 32);
     void failCurrentSettings(const std::string &deviceName);
+    /* The EDID of the monitor per device name, given as it is; device
+     * names not listed give none, with the platform's reason. */
+    std::map<std::string, std::vector<uint8_t>> edidByDevice;
 
     /* ---- scripted return codes ---- */
 

@@ -2,10 +2,12 @@
 /*
  * A display library that does nothing but tell where it was found: its
  * marker (1 library directory, 2 executable directory, 3 planted) comes
- * back from drellik_test_marker and as the width of every display. It
- * exports all entry points so that the manager accepts it.
+ * back from drellik_test_marker, as the width of every display and as
+ * every byte of its monitors' EDIDs. It exports all entry points so that
+ * the manager accepts it.
  */
 #include <stdint.h>
+#include <string.h>
 
 #ifndef DRELLIK_MARKER
 #error "DRELLIK_MARKER must say which copy this is"
@@ -26,6 +28,25 @@ EXPORT int32_t Vrel_Posix_DisplaySettings_Get(const char *deviceName, int32_t *w
     *height = 10 * DRELLIK_MARKER;
     *bitsPerPixel = 32;
     *refreshRate = 60;
+    return 0;
+}
+
+/* A 128-byte EDID on DISPLAY1; on the other names the sizes a library
+ * that lies may give: none, below none, more than any EDID. */
+EXPORT int32_t Vrel_Posix_Monitor_Edid_Get(const char *deviceName, uint8_t *buffer, int32_t bufferSize, int32_t *size)
+{
+    if (strcmp(deviceName, "\\\\.\\DISPLAY1") == 0)
+        *size = 128;
+    else if (strcmp(deviceName, "NONE") == 0)
+        *size = 0;
+    else if (strcmp(deviceName, "BELOW-NONE") == 0)
+        *size = -128;
+    else if (strcmp(deviceName, "TOO-LARGE") == 0)
+        *size = 32768 + 128;
+    else
+        return -14;
+    if (*size > 0 && *size <= bufferSize)
+        memset(buffer, DRELLIK_MARKER, (size_t)*size);
     return 0;
 }
 

@@ -10,6 +10,7 @@
  * happens in a child process of its own.
  */
 #include "DisplayPlatform.h"
+#include "MonitorEdidReasons.h"
 #include "TarnixDisplayModeManager.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,43 @@ TEST_F(PlatformSearchTest, SettingsComeFromTheLoadedLibrary)
                   if (!DisplayPlatform::currentSettings("\\\\.\\DISPLAY1", settings))
                       return 12;
                   return settings.width == 200 && settings.height == 20 && settings.refreshRate == 60 ? 0 : 13;
+              }),
+              0);
+}
+
+/* So is the EDID query; the sizes the library gives are checked. */
+TEST_F(PlatformSearchTest, MonitorEdidsComeFromTheLoadedLibrary)
+{
+    place({{kFromExecutableDirectory, SEARCH_EXECUTABLE_DIR, "libtarnixvrelxx.so"}});
+    EXPECT_EQ(runInChild([] {
+                  std::vector<uint8_t> edid;
+                  std::string why;
+                  if (DisplayPlatform::monitorEdid("\\\\.\\DISPLAY1", edid, why)
+                      || why != DisplayPlatform::noEdidReason("\\\\.\\DISPLAY1"))
+                      return 10;
+                  if (!DisplayPlatform::loadLibrary(kPrimary))
+                      return 11;
+                  if (!DisplayPlatform::monitorEdid("\\\\.\\DISPLAY1", edid, why)
+                      || edid != std::vector<uint8_t>(128, uint8_t(kFromExecutableDirectory)))
+                      return 12;
+                  const struct {
+                      const char *device;
+                      std::string why;
+                  } refused[] = {
+                      {"NONE", DisplayPlatform::noEdidReason("NONE")},
+                      {"BELOW-NONE", DisplayPlatform::noEdidReason("BELOW-NONE")},
+                      {"TOO-LARGE", DisplayPlatform::edidTooLargeReason("TOO-LARGE")},
+                      {"\\\\.\\DISPLAY9", "the system cannot give the EDID of \\\\.\\DISPLAY9's monitor (code -14)"},
+                      {nullptr, DisplayPlatform::noDeviceNamedReason()},
+                  };
+                  int code = 20;
+                  for (const auto &entry : refused) {
+                      edid.assign(3, 1);
+                      if (DisplayPlatform::monitorEdid(entry.device, edid, why) || !edid.empty() || why != entry.why)
+                          return code;
+                      ++code;
+                  }
+                  return 0;
               }),
               0);
 }

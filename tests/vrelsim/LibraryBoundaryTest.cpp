@@ -6,6 +6,7 @@
  * process, which a kill -9 never leaves torn.
  */
 #include "ElfPackageVersion.h"
+#include "SampleEdid.h"
 #include "SimSession.h"
 #include "TempStateDir.h"
 #include "VrelRecords.h"
@@ -33,6 +34,7 @@ struct Library {
     VREL_ENTRY_POINTS(VRELSIM_TEST_ENTRY_POINT)
 #undef VRELSIM_TEST_ENTRY_POINT
     Vrel_Posix_DisplaySettings_Get_t Vrel_Posix_DisplaySettings_Get = nullptr;
+    Vrel_Posix_Monitor_Edid_Get_t Vrel_Posix_Monitor_Edid_Get = nullptr;
 };
 
 /* Loaded once per process, as the program does, and never unloaded. */
@@ -46,6 +48,7 @@ const Library &library()
 #define VRELSIM_TEST_LOOK_UP(name) result.name = reinterpret_cast<name##_t>(dlsym(result.handle, #name));
         VREL_ENTRY_POINTS(VRELSIM_TEST_LOOK_UP)
         VRELSIM_TEST_LOOK_UP(Vrel_Posix_DisplaySettings_Get)
+        VRELSIM_TEST_LOOK_UP(Vrel_Posix_Monitor_Edid_Get)
 #undef VRELSIM_TEST_LOOK_UP
         return result;
     }();
@@ -128,6 +131,7 @@ TEST_F(LibraryBoundary, EveryCallBeforeCreateFails)
     EXPECT_NE(vrel.Vrel_Display_Modes_Get(0, 0, &count, &modes), 0);
     EXPECT_NE(vrel.Vrel_Display_Modes_Set(0, 0, 1, &mode), 0);
     EXPECT_NE(vrel.Vrel_Posix_DisplaySettings_Get("\\\\.\\DISPLAY1", &w, &h, &bpp, &rate), 0);
+    EXPECT_NE(vrel.Vrel_Posix_Monitor_Edid_Get("\\\\.\\DISPLAY1", nullptr, 0, &count), 0);
     EXPECT_EQ(displays, nullptr);
     EXPECT_EQ(modes, nullptr);
     EXPECT_FALSE(fileExists(state.statePath())) << "a failed call must not write the state";
@@ -199,6 +203,50 @@ TEST_F(LibraryBoundary, InjectedFailuresAnswerFromTheirCall)
     int32_t active = 0;
     EXPECT_EQ(vrel.Vrel_Adapter_Active_Get(0, &active), 5);
     EXPECT_EQ(vrel.Vrel_Adapter_NumberOfAdapters_Get(&count), 0);
+}
+
+TEST_F(LibraryBoundary, EdidGoesOutWholeWhereItFitsAndItsSizeAlways)
+{
+    const std::vector<uint8_t> edid = sampleEdid(2);
+    state.useConfig(R"({"adapters": [
+        {"name": "Tarnix Quen Workstation Adapter", "deviceName": "\\\\.\\DISPLAY1", "displays": [
+            {"currentMode": {"width": 1920, "height": 1200, "refreshRate": 60}, "edid": ")"
+                    + hexText(edid, " ", 0) + R"("}]},
+        {"name": "Tarnix Quen Workstation Adapter", "deviceName": "\\\\.\\DISPLAY2", "displays": [
+            {"currentMode": {"width": 1280, "height": 1024, "refreshRate": 60}}]}],
+        "failures": [{"entryPoint": "Vrel_Posix_Monitor_Edid_Get", "code": -77, "fromCall": 9}]})");
+    ASSERT_EQ(vrel.Vrel_Main_Control_Create(countingAllocator, 1), 0);
+    const auto edidGet = vrel.Vrel_Posix_Monitor_Edid_Get;
+
+    /* The size alone, then a buffer too small, which stays as it was. */
+    int32_t size = -1;
+    EXPECT_EQ(edidGet("\\\\.\\DISPLAY1", nullptr, 0, &size), 0);
+    EXPECT_EQ(size, 256);
+    std::vector<uint8_t> buffer(300, 0xee);
+    size = -1;
+    EXPECT_EQ(edidGet("\\\\.\\DISPLAY1", buffer.data(), 255, &size), 0);
+    EXPECT_EQ(size, 256);
+    EXPECT_EQ(buffer, std::vector<uint8_t>(300, 0xee));
+
+    /* Room for it: the EDID, and not a byte beyond it. */
+    size = -1;
+    EXPECT_EQ(edidGet("\\\\.\\DISPLAY1", buffer.data(), int32_t(buffer.size()), &size), 0);
+    ASSERT_EQ(size, 256);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 256), edid);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 256, buffer.end()), std::vector<uint8_t>(44, 0xee));
+
+    /* A monitor without one, a device nobody has, arguments that make no sense. */
+    size = -1;
+    EXPECT_EQ(edidGet("\\\\.\\DISPLAY2", buffer.data(), int32_t(buffer.size()), &size), 0);
+    EXPECT_EQ(size, 0);
+    EXPECT_NE(edidGet("\\\\.\\DISPLAY9", buffer.data(), int32_t(buffer.size()), &size), 0);
+    EXPECT_NE(edidGet(nullptr, buffer.data(), int32_t(buffer.size()), &size), 0);
+    EXPECT_NE(edidGet("\\\\.\\DISPLAY1", buffer.data(), int32_t(buffer.size()), nullptr), 0);
+    EXPECT_NE(edidGet("\\\\.\\DISPLAY1", buffer.data(), -1, &size), 0);
+    EXPECT_NE(edidGet("\\\\.\\DISPLAY1", nullptr, 256, &size), 0);
+
+    /* The ninth call fails as injected. */
+    EXPECT_EQ(edidGet("\\\\.\\DISPLAY1", buffer.data(), int32_t(buffer.size()), &size), -77);
 }
 
 TEST_F(LibraryBoundary, CreateReportsConfigurationErrorsAndInjectedFailures)

@@ -4,7 +4,9 @@
  * where the program finds it: beside the executable. This is the path the
  * real program takes, through the POSIX platform layer.
  */
+#include "DisplayPlatform.h"
 #include "ReferenceTiming.h"
+#include "SampleEdid.h"
 #include "TarnixDisplayModeManager.h"
 #include "TempStateDir.h"
 
@@ -128,4 +130,40 @@ TEST_F(ManagerOnSimulator, InjectedFailuresReachTheProgram)
     EXPECT_EQ(manager.addStandardOverride(1280, 720, 60, StandardCvt), 0);
     EXPECT_EQ(manager.lastResultCode(), 0); /* the list read that follows succeeded */
     EXPECT_EQ(manager.overrideCount(0), 0);
+}
+
+/* The monitors' EDIDs reach the program through the platform, from the
+ * topology's hex and from a file beside it. */
+TEST_F(ManagerOnSimulator, MonitorEdidsComeThroughThePlatform)
+{
+    const std::vector<uint8_t> inHex = sampleEdid(2);
+    const std::vector<uint8_t> inFile = sampleEdid(3);
+    state.write("panel.bin", std::string(inFile.begin(), inFile.end()));
+    state.useConfig(R"({"adapters": [
+        {"name": "Tarnix Quen Workstation Adapter", "deviceName": "\\\\.\\DISPLAY1", "displays": [
+            {"currentMode": {"width": 1920, "height": 1200, "refreshRate": 60}, "edid": ")"
+                    + hexText(inHex, "", 0) + R"("}]},
+        {"name": "Tarnix Quen Workstation Adapter", "deviceName": "\\\\.\\DISPLAY2", "displays": [
+            {"currentMode": {"width": 1920, "height": 1200, "refreshRate": 60}, "edidFile": "panel.bin"}]},
+        {"name": "Tarnix Quen Workstation Adapter", "deviceName": "\\\\.\\DISPLAY3", "displays": [
+            {"currentMode": {"width": 1280, "height": 1024, "refreshRate": 60}}]}],
+        "failures": [{"entryPoint": "Vrel_Posix_Monitor_Edid_Get", "code": -9, "fromCall": 5}]})");
+    ASSERT_TRUE(manager.initialize());
+    ASSERT_EQ(manager.enumerateDisplays(), 3);
+
+    std::vector<uint8_t> edid;
+    std::string why;
+    EXPECT_TRUE(DisplayPlatform::monitorEdid(manager.getDeviceName(0).c_str(), edid, why)) << why;
+    EXPECT_EQ(edid, inHex);
+    EXPECT_TRUE(DisplayPlatform::monitorEdid(manager.getDeviceName(1).c_str(), edid, why)) << why;
+    EXPECT_EQ(edid, inFile);
+
+    EXPECT_FALSE(DisplayPlatform::monitorEdid("\\\\.\\DISPLAY3", edid, why));
+    EXPECT_TRUE(edid.empty());
+    EXPECT_EQ(why, "the system gives no EDID for \\\\.\\DISPLAY3's monitor");
+    EXPECT_FALSE(DisplayPlatform::monitorEdid("\\\\.\\DISPLAY4", edid, why));
+    EXPECT_EQ(why, "the system cannot give the EDID of \\\\.\\DISPLAY4's monitor (code -14)");
+    /* The fifth call, failing as injected. */
+    EXPECT_FALSE(DisplayPlatform::monitorEdid("\\\\.\\DISPLAY1", edid, why));
+    EXPECT_EQ(why, "the system cannot give the EDID of \\\\.\\DISPLAY1's monitor (code -9)");
 }
