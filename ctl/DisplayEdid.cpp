@@ -1,17 +1,14 @@
 /* SPDX-License-Identifier: MIT */
 #include "DisplayEdid.h"
 
+#include "DisplayPlatform.h"
 #include "OverridePlan.h"
 #include "StartupChecks.h"
 #include "TarnixDisplayModeManager.h"
 
 bool displayEdidBytes(const DisplaySnapshot &display, std::vector<uint8_t> &bytes, std::string &why)
 {
-    // The platform's answer is not wired in yet: until it is, no monitor
-    // gives an EDID and a file or standard input stands in.
-    bytes.clear();
-    why = "the system gives no EDID for " + display.name + "'s monitor";
-    return false;
+    return DisplayPlatform::monitorEdid(display.deviceName.c_str(), bytes, why);
 }
 
 DisplayEdidLookup edidOfNamedDisplay(const std::string &name, std::vector<uint8_t> &bytes, std::string &why)

@@ -72,12 +72,6 @@ std::string notCheckedText(const std::vector<std::pair<std::string, std::string>
     return text;
 }
 
-DisplayMonitor systemMonitorOf(const std::string &deviceName)
-{
-    (void)deviceName;
-    return displayMonitorOf(false, {}, "the system gives no EDID for it");
-}
-
 namespace {
 
 /* The verdict's words, whether the timing came from a record or from the

@@ -5,6 +5,8 @@
  * the program's own. The driver's side is read back through its companion
  * command, tarnix-vrelsim, not through Drellik's own view.
  */
+#include "DisplayMonitor.h"
+#include "MonitorEdidReasons.h"
 #include "AppTestSupport.h"
 #include "InputDialogForm.h"
 #include "MessageBoxAnswerer.h"
@@ -435,9 +437,11 @@ void EndToEndTest::calculatorWritesWhatDrellikctlAdds()
     const auto restore = qScopeGuard([&machine] { qputenv("TARNIX_VREL_SIM_CONFIG", machine); });
     const QString stateFile = files.filePath(QStringLiteral("state.json"));
     QVERIFY(!simulator(QStringLiteral("reset")).startsWith(QLatin1Char('<')));
+    // Its monitor gives no EDID: drellikctl says so, and only that.
     QCOMPARE(drellikctlErrors({QStringLiteral("add"), QStringLiteral("3840x2160@60"), QStringLiteral("--standard"),
                                QStringLiteral("cvt-rb2")}),
-             QStringList());
+             QStringList{QString::fromStdString(
+                 notCheckedText({{"DISPLAY1", DisplayPlatform::noEdidReason("\\\\.\\DISPLAY1")}}))});
     const QJsonArray byDrellikctl = overrideRecords(stateFile);
     QVERIFY(!simulator(QStringLiteral("reset")).startsWith(QLatin1Char('<')));
 

@@ -7,9 +7,12 @@
  * through tarnix-vrelsim, not through drellikctl itself.
  */
 #include "CtlProcess.h"
+#include "DisplayMonitor.h"
+#include "EdidBuilder.h"
 #include "EdidBytes.h"
 #include "InputRanges.h"
 #include "InputText.h"
+#include "MonitorEdidReasons.h"
 #include "TempStateDir.h"
 #include "VrelRecords.h"
 #include "TimingCommands.h"
@@ -917,7 +920,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 /* A 4K-class monitor (24-144 Hz, up to 300 kHz and 600 MHz) and the modes
  * its operators ask for, each with a standard drellikctl offers that the
- * monitor takes. */
+ * monitor takes. Its monitor gives no EDID: what the driver says is all
+ * there is, and each write says once that nothing else was checked. */
+const std::string kNoEdidNote =
+    notCheckedText({{"DISPLAY1", DisplayPlatform::noEdidReason("\\\\.\\DISPLAY1")}}) + "\n";
+
 class CtlOn4KMonitor : public CtlEndToEnd {
 protected:
     void SetUp() override
@@ -942,6 +949,146 @@ protected:
         return count;
     }
 };
+
+/* A bench of two monitors whose EDIDs the test builds: a Zerdan that
+ * takes 48-75 Hz, 30-90 kHz and 200 MHz, and an Arvel that takes 48-144
+ * Hz, 30-230 kHz and 600 MHz. Bench B has the same models on other
+ * display numbers, and its Zerdan another serial. */
+class CtlOnEdidMonitors : public CtlEndToEnd {
+protected:
+    void SetUp() override
+    {
+        CtlEndToEnd::SetUp();
+        writeEdid("zerdan-1001.bin", zerdan(1001));
+        writeEdid("zerdan-2002.bin", zerdan(2002));
+        writeEdid("arvel.bin", arvel());
+        writeText("bench-a.json", bench({{"DISPLAY1", "zerdan-1001.bin"}, {"DISPLAY2", "arvel.bin"}}));
+        writeText("bench-b.json", bench({{"DISPLAY3", "arvel.bin"}, {"DISPLAY4", "zerdan-2002.bin"}}));
+        useBench("a");
+    }
+
+    void useBench(const std::string &name)
+    {
+        machine["TARNIX_VREL_SIM_CONFIG"] = dir.path("bench-" + name + ".json");
+        machine["TARNIX_VREL_SIM_STATE"] = dir.path("state-" + name + ".json");
+    }
+
+    static DisplayTiming::Timing zerdanNative() { return progressiveTiming(1920, 48, 32, 80, 1200, 3, 6, 26, 154000); }
+    static DisplayTiming::Timing arvelNative() { return progressiveTiming(2560, 48, 32, 80, 1440, 3, 5, 33, 241500); }
+
+    static std::vector<uint8_t> zerdan(uint32_t serial)
+    {
+        EdidRange range;
+        range.minVerticalHz = 48;
+        range.maxVerticalHz = 75;
+        range.minHorizontalKHz = 30;
+        range.maxHorizontalKHz = 90;
+        range.maxPixelClockMHz = 200;
+        range.cvt = true;
+        return EdidBuilder().maker("ZRD").productCode(0x2a51).serialNumber(serial).name("Zerdan View24")
+            .range(range).detailedTiming(zerdanNative()).bytes();
+    }
+
+    static std::vector<uint8_t> arvel()
+    {
+        EdidRange range;
+        range.minVerticalHz = 48;
+        range.maxVerticalHz = 144;
+        range.minHorizontalKHz = 30;
+        range.maxHorizontalKHz = 230;
+        range.maxPixelClockMHz = 600;
+        range.cvt = true;
+        return EdidBuilder().maker("QXV").productCode(0x1111).name("Arvel 27Q").range(range)
+            .detailedTiming(arvelNative()).bytes();
+    }
+
+    static std::string bench(const std::vector<std::pair<std::string, std::string>> &displays)
+    {
+        std::string adapters;
+        int index = 0;
+        for (const auto &[name, edidFile] : displays) {
+            adapters += std::string(index ? ", " : "") + R"({"index": )" + std::to_string(index) +
+                        R"(, "name": "Tarnix Quen Workstation 8", "deviceName": "\\\\.\\)" + name +
+                        R"(", "displays": [{"index": )" + std::to_string(index) + R"(, "monitorName": "Bench )" +
+                        std::to_string(index) + R"(", "edidFile": ")" + edidFile +
+                        R"(", "currentMode": {"width": 1920, "height": 1080, "refreshRate": 60},
+                           "supportedModes": [{"width": 1920, "height": 1080, "refreshRate": 60}]}]})";
+            ++index;
+        }
+        return R"({"adapters": [)" + adapters + "]}";
+    }
+
+    void writeEdid(const std::string &name, const std::vector<uint8_t> &bytes)
+    {
+        std::ofstream(dir.path(name), std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                             std::streamsize(bytes.size()));
+    }
+    void writeText(const std::string &name, const std::string &text) { std::ofstream(dir.path(name)) << text; }
+};
+
+TEST_F(CtlOnEdidMonitors, AModeOutsideAMonitorsLimitsIsRefusedUnlessForced)
+{
+    const CtlResult refused = ctl({"add", "1920x1080@120", "--standard", "cvt-rb2"});
+    EXPECT_EQ(refused.exitCode, 18);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "DISPLAY1: 1920x1080@120 needs 120 Hz; the monitor takes 48-75 Hz; needs 137.0 kHz; the "
+                           "monitor takes 30-90 kHz\nNothing was written: --force writes it all the same.\n");
+    EXPECT_TRUE(overridesOf().at("DISPLAY1").empty());
+    EXPECT_TRUE(overridesOf().at("DISPLAY2").empty());
+
+    const CtlResult forced = ctl({"add", "1920x1080@120", "--standard", "cvt-rb2", "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(forced.out, "DISPLAY1: written\nDISPLAY2: written\n");
+
+    // Held, the mode is still not switched to without --force.
+    const std::string before = shownDisplays();
+    const CtlResult apply = ctl({"apply", "DISPLAY1", "1920x1080@120", "--yes"});
+    EXPECT_EQ(apply.exitCode, 18);
+    EXPECT_EQ(shownDisplays(), before);
+    EXPECT_EQ(ctl({"apply", "DISPLAY2", "1920x1080@120", "--yes"}).exitCode, 0);
+}
+
+TEST_F(CtlOnEdidMonitors, FromEdidAddsTheMonitorsNativeTiming)
+{
+    const CtlResult dry = ctl({"add", "--from-edid", "DISPLAY2", "--display", "DISPLAY2", "--dry-run"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(dry.out, "2560x1440@60 (the monitor's native timing):\n  DISPLAY2: would be written\n");
+    EXPECT_TRUE(overridesOf().at("DISPLAY2").empty());
+
+    const CtlResult added = ctl({"add", "--from-edid", "DISPLAY2", "--display", "DISPLAY2"});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    const nlohmann::json held = overridesOf().at("DISPLAY2");
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].at("timing").at("hTotal"), arvelNative().hTotal);
+    EXPECT_EQ(held[0].at("timing").at("pixelClockKHz"), 241500);
+
+    // The Arvel's native timing is beyond what the Zerdan takes.
+    const CtlResult onZerdan = ctl({"add", "--from-edid", "DISPLAY2", "--display", "DISPLAY1"});
+    EXPECT_EQ(onZerdan.exitCode, 1);
+    EXPECT_NE(onZerdan.err.find("DISPLAY1: 2560x1440@60 needs 241.50 MHz; the monitor takes up to 200.00 MHz"),
+              std::string::npos)
+        << onZerdan.err;
+    EXPECT_TRUE(overridesOf().at("DISPLAY1").empty());
+}
+
+TEST_F(CtlOnEdidMonitors, ABaselineServesABenchWithTheSameMonitorsOnOtherDisplays)
+{
+    ASSERT_EQ(ctl({"add", "1600x900@60", "--standard", "cvt", "--display", "DISPLAY1"}).exitCode, 0);
+    ASSERT_EQ(ctl({"add", "2560x1440@100", "--standard", "cvt-rb2", "--display", "DISPLAY2"}).exitCode, 0);
+    const std::string baseline = dir.path("baseline.json");
+    ASSERT_EQ(ctl({"export", baseline}).exitCode, 0);
+
+    useBench("b");
+    const CtlResult drifted = ctl({"check", baseline, "--match-monitors"});
+    EXPECT_EQ(drifted.exitCode, 8) << drifted.err;
+    EXPECT_NE(drifted.out.find("DISPLAY3: missing 2560x1440@100 detailed"), std::string::npos) << drifted.out;
+    EXPECT_NE(drifted.out.find("DISPLAY4: missing 1600x900@60 cvt"), std::string::npos) << drifted.out;
+    const CtlResult imported = ctl({"import", baseline, "--match-monitors"});
+    EXPECT_EQ(imported.exitCode, 0) << imported.out << imported.err;
+    EXPECT_EQ(ctl({"check", baseline, "--match-monitors", "--exact"}).exitCode, 0);
+    EXPECT_EQ(overridesOf().at("DISPLAY3").size(), 1u);
+    EXPECT_EQ(overridesOf().at("DISPLAY4").size(), 1u);
+}
 
 struct ModernMode {
     const char *mode;
@@ -1052,14 +1199,14 @@ TEST_F(CtlOn4KMonitor, RefusedAddNamesTheNumbersAndTheStandardThatFits)
     EXPECT_EQ(blind.exitCode, 1);
     EXPECT_EQ(blind.out, "DISPLAY1: refused by the driver\n");
     EXPECT_EQ(blind.err,
-              "Could not add video mode!\n3840x2160@60 by cvt needs a pixel clock of 712.75 MHz and a "
+              kNoEdidNote + "Could not add video mode!\n3840x2160@60 by cvt needs a pixel clock of 712.75 MHz and a "
               "line rate of 134.177 kHz; the driver does not say which of its limits the mode exceeds\n");
 
     ASSERT_EQ(ctl({"add", "2560x1440@100", "--standard", "cvt"}).exitCode, 0);
     const CtlResult hinted = ctl({"add", "3840x2160@60", "--standard", "cvt"});
     EXPECT_EQ(hinted.exitCode, 1);
     EXPECT_EQ(hinted.err,
-              "Could not add video mode!\n3840x2160@60 by cvt needs a pixel clock of 712.75 MHz and a "
+              kNoEdidNote + "Could not add video mode!\n3840x2160@60 by cvt needs a pixel clock of 712.75 MHz and a "
               "line rate of 134.177 kHz; try --standard cvt-rb2 (522.61 MHz): the display holds an override of "
               "542.25 MHz and 152.660 kHz\n");
     // 612.46 MHz by cvt-rb2 is more than the monitor takes: not offered.
@@ -1217,7 +1364,8 @@ TEST_F(CtlOn4KMonitor, ModelinesGoInAsTheToolsPrintThemAndComeBackOut)
                                  "2576", "1080", "1083", "1088", "1120", "-hsync", "+vsync"});
     EXPECT_EQ(words.exitCode, 0) << words.err;
     EXPECT_EQ(words.out, "DISPLAY1: written\n");
-    EXPECT_EQ(words.err, "Note: the sync polarities (-hsync +vsync) are dropped: the driver's record has none.\n");
+    EXPECT_EQ(words.err,
+              "Note: the sync polarities (-hsync +vsync) are dropped: the driver's record has none.\n" + kNoEdidNote);
 
     const CtlResult modeline = ctl({"timing", "2560x1440@120", "--standard", "cvt-rb2", "--modeline"});
     ASSERT_EQ(modeline.exitCode, 0) << modeline.err;
