@@ -23,6 +23,16 @@ clang_runtime() {
     esac
 }
 
+# The EDID library: Debian 13's own; Debian 12 has none, so
+# scripts/build-libdisplay-info.sh builds it from Debian 13's source.
+display_info_packages() {
+    case $1 in
+        12) printf '%s\n' meson ninja-build python3 hwdata dpkg-dev patch bzip2 ;;
+        13) echo libdisplay-info-dev ;;
+        *) echo "Drellik's scripts know Debian 12 and 13, not release '$1'" >&2; return 1 ;;
+    esac
+}
+
 # The Qt 6 build and every test of its CTest suite.
 qt6_packages() {
     local packages=(
@@ -43,6 +53,7 @@ qt6_packages() {
         desktop-file-utils appstream
     )
     printf '%s\n' "${packages[@]}"
+    display_info_packages "$1"
 }
 
 # The Windows build, cross-compiled with Debian's Qt host tools, its
@@ -50,6 +61,8 @@ qt6_packages() {
 windows_packages() {
     local packages=(
         cmake ninja-build ccache meson dpkg-dev patch xz-utils
+        # libdisplay-info, cross-built from Debian's source
+        python3 hwdata bzip2
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
         # Debian's moc, uic and rcc serve the Windows build
         qt6-base-dev-tools
@@ -90,10 +103,10 @@ other_packages() {
 list_packages() {
     local set=$1 release=$2
     case $set in
-        qt6) qt6_packages ;;
+        qt6) qt6_packages "$release" ;;
         windows) windows_packages ;;
         reliability) reliability_packages "$release" ;;
-        all) qt6_packages && windows_packages && reliability_packages "$release" && other_packages ;;
+        all) qt6_packages "$release" && windows_packages && reliability_packages "$release" && other_packages ;;
         *) echo "unknown package set '$set' (qt6, windows, reliability or all)" >&2; return 1 ;;
     esac | awk '!seen[$0]++'
 }

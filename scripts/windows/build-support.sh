@@ -89,6 +89,12 @@ with_cached_prefix() {
     local name=$1 key=$2 build=$3
     local cache=${DRELLIK_CACHE_DIR:-/var/cache/drellik}
     local prefix=$cache/$name-$key work=$cache/$name-work
+    # Built before: a prefix is only ever there whole, so a run that may not
+    # write to the cache (a user's configure after root's) takes it as is.
+    if [ -d "$prefix" ]; then
+        echo "$prefix"
+        return 0
+    fi
     mkdir -p "$cache"
     exec 9>"$cache/$name.lock"
     flock 9
