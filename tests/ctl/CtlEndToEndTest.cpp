@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedCommand{{"check", "-"}, 5, "standard input: is larger than 4 MiB, the most drellikctl reads\n",
                       std::string(kMaxInputBytes + 1, ' ')},
         FailedCommand{{"add-modeline", "-"}, 5, "standard input: is empty\n"},
-        FailedCommand{{"edid", "DISPLAY1"}, 17, "the system gives no EDID for DISPLAY1's monitor\n"},
+        FailedCommand{{"edid", "DISPLAY1"}, 17, "the system gives no EDID for \\\\.\\DISPLAY1's monitor\n"},
         FailedCommand{{"edid", "no-such-folder/panel.bin"}, 5, "no-such-folder/panel.bin: cannot be read: "},
         FailedCommand{{"edid", "-"}, 17, "standard input: the file is empty\n"},
         FailedCommand{{"edid", "-"}, 17, "standard input: line 2: \"zz\" is not hex\n", "00 ff ff\nff zz\n"},
@@ -1031,8 +1031,9 @@ TEST_F(CtlOnEdidMonitors, AModeOutsideAMonitorsLimitsIsRefusedUnlessForced)
     const CtlResult refused = ctl({"add", "1920x1080@120", "--standard", "cvt-rb2"});
     EXPECT_EQ(refused.exitCode, 18);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "DISPLAY1: 1920x1080@120 needs 120 Hz; the monitor takes 48-75 Hz; needs 137.0 kHz; the "
-                           "monitor takes 30-90 kHz\nNothing was written: --force writes it all the same.\n");
+    EXPECT_EQ(refused.err, "DISPLAY1: 1920x1080@120 needs 120 Hz; the monitor takes 48-75 Hz; needs 137.3 kHz; the "
+                           "monitor takes 30-90 kHz; needs 274.56 MHz; the monitor takes up to 200.00 MHz\n"
+                           "Nothing was written: --force writes it all the same.\n");
     EXPECT_TRUE(overridesOf().at("DISPLAY1").empty());
     EXPECT_TRUE(overridesOf().at("DISPLAY2").empty());
 

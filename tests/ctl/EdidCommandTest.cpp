@@ -5,6 +5,7 @@
  * a display whose monitor gives no EDID, and each malformed input refused
  * with its message and exit code, the driver written nothing.
  */
+#include "MonitorEdidReasons.h"
 #include "CtlProgram.h"
 #include "EdidBuilder.h"
 #include "EdidBytes.h"
@@ -217,7 +218,7 @@ TEST_F(CtlEdid, ADisplaysNameIsTriedBeforeAFile)
 TEST_F(CtlEdid, ADisplayWhoseMonitorGivesNoEdidIsSaidSo)
 {
     EXPECT_EQ(run({"edid", "display1"}), ExitBadEdid);
-    EXPECT_EQ(err.str(), "the system gives no EDID for DISPLAY1's monitor\n");
+    EXPECT_EQ(err.str(), DisplayPlatform::noEdidReason("\\\\.\\DISPLAY1") + "\n");
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(writes(), 0);
 }
