@@ -958,6 +958,12 @@ class CtlOnEdidMonitors : public CtlEndToEnd {
 protected:
     void SetUp() override
     {
+#ifdef _WIN32
+        // Each process under Wine takes seconds; where the EDID comes from on
+        // Windows is windows.monitor_edid's, and what is done with it is the
+        // same code as here.
+        GTEST_SKIP() << "the EDID bench is tried on Linux";
+#endif
         CtlEndToEnd::SetUp();
         writeEdid("zerdan-1001.bin", zerdan(1001));
         writeEdid("zerdan-2002.bin", zerdan(2002));
