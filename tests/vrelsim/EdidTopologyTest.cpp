@@ -112,6 +112,12 @@ struct EdidError {
     std::string message;
 };
 
+/* By name: GoogleTest would otherwise print the strings' raw bytes. */
+void PrintTo(const EdidError &error, std::ostream *os)
+{
+    *os << error.name;
+}
+
 class EdidErrors : public testing::TestWithParam<EdidError> {};
 
 TEST_P(EdidErrors, AreRefusedNamingTheMember)
