@@ -28,13 +28,6 @@ std::string versionText(const Monitor &monitor)
     return std::to_string(monitor.version) + "." + std::to_string(monitor.revision);
 }
 
-/* The rate a monitor is asked for: an interlaced timing's field rate. */
-double verticalRateHz(const DisplayTiming::Timing &timing)
-{
-    const double frame = DisplayTiming::refreshRateHz(timing);
-    return timing.interlaced ? 2 * frame : frame;
-}
-
 /* How the range limits descriptor says timings are made: in the text, and
  * as the JSON document's rangeForm. */
 struct RangeForm {
@@ -115,7 +108,7 @@ void printRange(std::ostream &out, const Monitor &monitor)
 std::string timingHeadline(const DisplayTiming::Timing &timing)
 {
     return std::to_string(timing.hDisplay) + "x" + std::to_string(timing.vDisplay) + (timing.interlaced ? "i" : "") +
-           " at " + DisplayTiming::formatRateHz(verticalRateHz(timing)) + (timing.interlaced ? " (fields)" : "") +
+           " at " + DisplayTiming::formatRateHz(MonitorLimits::verticalHz(timing)) + (timing.interlaced ? " (fields)" : "") +
            ", line rate " + lineRateText(DisplayTiming::lineRateKHz(timing)) + ", pixel clock " +
            DisplayTiming::formatClockMHz(timing.pixelClockHz);
 }
@@ -233,7 +226,7 @@ Json timingsJson(const Monitor &monitor)
     for (const DisplayTiming::Timing &timing : monitor.detailedTimings)
         timings.push_back(Json{{JsonMember::kWidth, timing.hDisplay},
                                {JsonMember::kHeight, timing.vDisplay},
-                               {JsonMember::kRefreshRate, verticalRateHz(timing)},
+                               {JsonMember::kRefreshRate, MonitorLimits::verticalHz(timing)},
                                {JsonMember::kLineRateKHz, DisplayTiming::lineRateKHz(timing)},
                                {JsonMember::kPreferred, &timing == monitor.preferredTiming()},
                                {JsonMember::kTiming, timingObjectJson(timing)}});

@@ -12,14 +12,6 @@ namespace {
 /* The kernel's fuzz for a clock limit in 10 MHz steps. */
 constexpr uint64_t kCoarseClockLeniencyHz = 5001000;
 
-/* The vertical rate a monitor sees: for an interlaced timing the field
- * rate, twice the frame rate the record keeps. */
-double verticalHz(const DisplayTiming::Timing &timing)
-{
-    const double frame = DisplayTiming::refreshRateHz(timing);
-    return timing.interlaced ? 2 * frame : frame;
-}
-
 int32_t wholeOf(double value)
 {
     return int32_t(std::lround(value));
@@ -67,6 +59,12 @@ void widenBy(Limits &limits, const DisplayTiming::Timing &timing)
 }
 
 } // namespace
+
+double verticalHz(const DisplayTiming::Timing &timing)
+{
+    const double frame = DisplayTiming::refreshRateHz(timing);
+    return timing.interlaced ? 2 * frame : frame;
+}
 
 std::optional<Limits> limitsOf(const MonitorEdid::Monitor &monitor)
 {

@@ -39,6 +39,10 @@ struct Limits {
     std::vector<std::string> leniency;
 };
 
+/* The vertical rate a monitor sees: for an interlaced timing the field
+ * rate, twice the frame rate the record keeps. */
+double verticalHz(const DisplayTiming::Timing &timing);
+
 /* The limits a timing is held to, or none when the EDID gives no range
  * limits. */
 std::optional<Limits> limitsOf(const MonitorEdid::Monitor &monitor);
