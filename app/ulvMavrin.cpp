@@ -234,7 +234,9 @@ void ulvMavrin::applyOverride(QString qstrDisplay, int nHres, int nVres, int nFr
             waitForDisplayLock(lock);
         return keep;
     };
-    const ApplyResult result = applyOverrideMode(*displayManager, position, nHres, nVres, nFreq, askWithoutTheLock);
+    const TakesNoWayBack askFirst = [&](const WayBack &wayBack) { return operatorTakesNoWayBack(wayBack); };
+    const ApplyResult result =
+        applyOverrideMode(*displayManager, position, nHres, nVres, nFreq, askFirst, askWithoutTheLock);
     lock.release();
     reportApplied(result, display, mode);
 }
@@ -359,6 +361,17 @@ bool ulvMavrin::operatorKeepsMode(const std::string &switched, const RunningMode
     const bool keep = box.exec() == QMessageBox::Yes;
     clock->stop();
     return keep;
+}
+
+/* A switch whose switch back could not restore what runs is the
+ * operator's to choose, never a key pressed blind: No is the default. */
+bool ulvMavrin::operatorTakesNoWayBack(const WayBack &wayBack)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Drellik"), latin1(wayBack.problem + "."),
+                    QMessageBox::Yes | QMessageBox::No, nullptr);
+    box.setInformativeText(latin1(wayBack.advice) + "\n\n" + tr("Switch all the same, without a way back?"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 QMessageBox::StandardButton ulvMavrin::showMessage(QMessageBox::Icon icon, const QString &text,

@@ -32,6 +32,7 @@
 
 struct ApplyResult;
 struct RunningMode;
+struct WayBack;
 class TarnixDisplayModeManager;
 class ulvVideoMode;
 
@@ -86,6 +87,7 @@ private:
     bool refuseStart(const QString &text);
     void warn(const QString &text, const QString &informativeText = QString());
     bool operatorKeepsMode(const std::string &switched, const RunningMode &previous);
+    bool operatorTakesNoWayBack(const WayBack &wayBack);
     DisplayLock::Result waitForDisplayLock(DisplayLock &lock);
     QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString &text,
                                             QMessageBox::StandardButtons buttons,

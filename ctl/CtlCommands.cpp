@@ -315,6 +315,11 @@ bool CtlCommands::operatorKeepsMode(const AnswerReader &readAnswer, const std::s
     if (!readAnswer)
         return true;
     out << question << std::flush;
+    if (!out) {
+        // Nobody can have read a question that was never written.
+        err << "\nThe question could not be written to standard output; switching back.\n";
+        return false;
+    }
     std::string answer;
     const ConsolePlatform::LineWait wait = readAnswer(answer);
     if (wait != ConsolePlatform::LineWait::Line)
@@ -342,8 +347,14 @@ int CtlCommands::apply(const std::string &displayName, const ModeText &mode, con
         if (!monitorsTake(*held, {position}))
             return ExitOutsideMonitor;
     }
+    const TakesNoWayBack forcedOnly = [&](const WayBack &wayBack) {
+        err << wayBack.problem << (force ? "; switching all the same (--force)" : "") << "\n";
+        if (!force)
+            err << wayBack.advice << "\nNothing was switched: --force switches all the same.\n";
+        return force;
+    };
     const ApplyResult result = applyOverrideMode(
-        manager, position, mode.width, mode.height, mode.refreshRate, [&](const RunningMode &previous) {
+        manager, position, mode.width, mode.height, mode.refreshRate, forcedOnly, [&](const RunningMode &previous) {
             return operatorKeepsMode(readAnswer,
                                      "Keep " + wanted + " on " + display + "? Switching back to "
                                          + runningModeText(previous) + " in " + std::to_string(timeoutSeconds)
@@ -364,6 +375,8 @@ int CtlCommands::applyResult(const ApplyResult &result, const std::string &displ
     case ApplyOutcome::ModeAbsent:
         err << modeAbsentText(display, wanted) << "\n";
         return ExitModeAbsent;
+    case ApplyOutcome::NoWayBack:
+        return ExitNoWayBack;
     case ApplyOutcome::SwitchFailed:
         err << kApplyFailedText << "\n";
         return ExitCommandFailed;

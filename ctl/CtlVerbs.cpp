@@ -205,7 +205,7 @@ void addApplyOptions(CLI::App &command, VerbArguments &arguments)
         ->check(CLI::Range(1, 3600))
         ->capture_default_str();
     command.add_flag("--yes", arguments.yes, "Keep the mode without asking (the switch is still verified)");
-    addForceOption(command, arguments.force);
+    addApplyForceOption(command, arguments.force);
     addWaitOption(command, arguments.waitSeconds);
 }
 

@@ -32,6 +32,7 @@ enum ExitCode : int {
     ExitPartlyDone = 16,
     ExitBadEdid = 17,
     ExitOutsideMonitor = 18,
+    ExitNoWayBack = 19,
     ExitInterrupted = 128, /* plus the signal's number */
 };
 
@@ -77,6 +78,10 @@ constexpr ExitCodeMeaning kExitCodes[] = {
      "here) is printed."},
     {ExitBadEdid, "edid: the EDID (a file, standard input or a display's monitor) is malformed or missing; what is wrong is printed."},
     {ExitOutsideMonitor, "timing, add, apply: the monitor's EDID says it does not take the mode (the numbers are printed); nothing was written or switched; --force writes it all the same."},
+    {ExitNoWayBack,
+     "apply: the switch back could not restore what the display runs (a mode it neither lists nor holds an "
+     "override of, or an override of its running mode with another timing); nothing was switched; --force "
+     "switches all the same."},
     {ExitInterrupted,
      "apply: interrupted by signal n (Ctrl-C 130, Ctrl-\\ 131, SIGTERM 143, SIGHUP 129; on Windows Ctrl-C "
      "130, Ctrl-Break 149, the console closing 129); the display was switched back first, as read back."},

@@ -178,3 +178,10 @@ void addForceOption(CLI::App &command, bool &force)
                      "Write or switch to the mode even where the monitor's EDID says it does not take it "
                      "(exit code 18 without)");
 }
+
+void addApplyForceOption(CLI::App &command, bool &force)
+{
+    command.add_flag("--force", force,
+                     "Switch even where the monitor's EDID says it does not take the mode (exit code 18 without) "
+                     "or where the switch back could not restore what the display runs (exit code 19 without)");
+}

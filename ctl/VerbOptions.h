@@ -42,6 +42,8 @@ void addWaitOption(CLI::App &command, int &seconds);
 void addDisplayOption(CLI::App &command, std::string &name);
 /* --force: write or switch to a mode outside the monitor's limits. */
 void addForceOption(CLI::App &command, bool &force);
+/* apply's --force, which also switches where there is no way back. */
+void addApplyForceOption(CLI::App &command, bool &force);
 
 /* One of add-detailed's required timing values, in the record's range. */
 void addTimingValueOption(CLI::App &command, const char *name, int16_t &value, const char *what);

@@ -94,7 +94,7 @@ std::string modeAbsentText(const std::string &display, const std::string &mode)
 }
 
 ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t position, int32_t width, int32_t height,
-                              int32_t refreshRate, const KeepsMode &keepsMode)
+                              int32_t refreshRate, const TakesNoWayBack &takesNoWayBack, const KeepsMode &keepsMode)
 {
     ApplyResult result;
     if (position < 0 || std::size_t(position) >= manager.displayCount())
@@ -110,6 +110,11 @@ ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t positio
     result.previous = runningModeOf(modes.front());
     if (!hasMode(manager, position, modes, width, height, refreshRate)) {
         result.outcome = ApplyOutcome::ModeAbsent;
+        return result;
+    }
+    result.wayBack = wayBackOf(manager, position, shortDeviceName(manager.getDeviceName(position)));
+    if (!result.wayBack.restorable && !takesNoWayBack(result.wayBack)) {
+        result.outcome = ApplyOutcome::NoWayBack;
         return result;
     }
 

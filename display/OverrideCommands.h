@@ -10,6 +10,7 @@
 #define DRELLIK_OVERRIDECOMMANDS_H
 
 #include "VrelRecords.h"
+#include "WayBack.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,8 @@ constexpr int kKeepModeTimeoutSeconds = 15;
 enum class ApplyOutcome {
     DisplayNotFound, /* nothing changed */
     ModeAbsent,      /* the display neither holds nor lists the mode: nothing was switched */
+    NoWayBack,       /* what the display runs could not be restored (wayBack), and the caller did not
+                        take that: nothing was switched */
     SwitchFailed,    /* the driver was never asked to switch: nothing changed */
     NotSwitched,     /* asked, but the display still runs the remembered mode: nothing to undo */
     NotVerified,     /* the display ran something else (ran): switched back, and that read back */
@@ -51,6 +54,7 @@ struct ApplyResult {
                              NotSwitchedBack: what it runs now; valid when ranKnown */
     bool ranKnown = false;
     bool switchBackWritten = false; /* false where a read-back showed the remembered mode already */
+    WayBack wayBack;                /* whether what ran could be restored, as asked before the switch */
 };
 
 /* A running mode as the operator reads it: 1920x1080@60, 1920x1080@59.94. */
@@ -70,7 +74,10 @@ std::string modeAbsentText(const std::string &display, const std::string &mode);
  * every switch back is read back: where it did not take, the outcome says
  * so and what the display runs. */
 using KeepsMode = std::function<bool(const RunningMode &previous)>;
+/* Asked before the switch where what the display runs could not be
+ * restored by the switch back (wayBackOf): true switches all the same. */
+using TakesNoWayBack = std::function<bool(const WayBack &wayBack)>;
 ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t position, int32_t width, int32_t height,
-                              int32_t refreshRate, const KeepsMode &keepsMode);
+                              int32_t refreshRate, const TakesNoWayBack &takesNoWayBack, const KeepsMode &keepsMode);
 
 #endif

@@ -31,7 +31,8 @@ LineWait readLine(int timeoutSeconds, std::string &line);
 /* From now on SIGINT, SIGQUIT, SIGTERM and SIGHUP (on Windows Ctrl-C,
  * Ctrl-Break and the console closing) no longer end the process: the first
  * one is recorded and ends a readLine wait, and the caller ends the
- * process itself once it has put the display back. */
+ * process itself once it has put the display back. A closed pipe (SIGPIPE)
+ * no longer ends it either: the write that met it fails. */
 void holdInterrupts();
 
 /* The exit status the first interrupt since holdInterrupts calls for,

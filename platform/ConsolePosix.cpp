@@ -44,6 +44,10 @@ void holdInterrupts()
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
         ::sigaction(signal, &action, nullptr);
+    // A reader gone from the other end of a pipe must not end the process
+    // while a display runs a mode nobody confirmed: the write fails instead,
+    // and the question it carried counts as not answered.
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 int interruptExitStatus()

@@ -184,7 +184,12 @@ bool SimDriver::adoptState(const SimState &state, std::string &error)
                 }
             }
         }
+        if (saved->runningOverride && !isConsistent(fromDetailedRecord(saved->runningOverride->detailedTiming))) {
+            error = "a running timing that no driver would keep";
+            return false;
+        }
         display.mode = saved->mode;
+        display.runningOverride = saved->runningOverride;
         display.overrides = saved->overrides;
     }
     current = std::move(adopted);
@@ -318,16 +323,42 @@ int32_t SimDriver::timingFor(int32_t adapterIndex, int32_t displayIndex, const M
         return result;
     const SimDisplayState &state = *stateOf(adapterIndex, displayIndex);
     const SimMode mode = resolveRate(*display, state, SimMode{query.width, query.height, query.refreshRate});
+    // The running mode's timing is the one it was switched with, which an
+    // override written since does not change.
+    if (runs(*display, state, mode)) {
+        if (state.runningOverride) {
+            answer = *state.runningOverride;
+            return SimOk;
+        }
+        return ownTiming(*display, state, mode, answer);
+    }
     for (const ModeTimingRecord &record : state.overrides) {
         if (sameMode(record, mode)) {
             answer = record;
             return SimOk;
         }
     }
+    return ownTiming(*display, state, mode, answer);
+}
+
+bool SimDriver::runs(const SimDisplay &display, const SimDisplayState &state, const SimMode &mode)
+{
+    if (state.mode.width != mode.width || state.mode.height != mode.height)
+        return false;
+    for (const SimRateReadBack &readBack : display.readBacks) {
+        if (readBack.asked == mode.refreshRate && readBack.runs == state.mode.refreshRate)
+            return true;
+    }
+    return state.mode.refreshRate == float(mode.refreshRate);
+}
+
+int32_t SimDriver::ownTiming(const SimDisplay &display, const SimDisplayState &state, const SimMode &mode,
+                             ModeTimingRecord &answer) const
+{
     int32_t standard = 0;
     DisplayTiming::Timing timing;
     DetailedTimingRecord detailed;
-    if (!canRun(*display, state, mode) || !standardTiming(mode, standard, timing)
+    if (!canRun(display, state, mode) || !standardTiming(mode, standard, timing)
         || !toDetailedRecord(timing, detailed))
         return SimNotSupported;
     answer = ModeTimingRecord{};
@@ -484,6 +515,11 @@ int32_t SimDriver::setMode(int32_t adapterIndex, int32_t displayIndex, const Mod
     state.mode.width = asked.width;
     state.mode.height = asked.height;
     state.mode.refreshRate = float(asked.refreshRate);
+    state.runningOverride.reset();
+    for (const ModeTimingRecord &record : state.overrides) {
+        if (sameMode(record, asked))
+            state.runningOverride = record;
+    }
     for (const SimRateReadBack &readBack : display->readBacks) {
         if (readBack.asked == asked.refreshRate)
             state.mode.refreshRate = readBack.runs;

@@ -105,6 +105,11 @@ private:
     const SimDisplayState *stateOf(int32_t adapterIndex, int32_t displayIndex) const;
     bool canRun(const SimDisplay &display, const SimDisplayState &state, const SimMode &mode) const;
     SimMode resolveRate(const SimDisplay &display, const SimDisplayState &state, SimMode mode) const;
+    /* Whether the display runs that mode, as asked for (60 for a 59.94 read-back). */
+    static bool runs(const SimDisplay &display, const SimDisplayState &state, const SimMode &mode);
+    /* The timing the driver makes of a mode without an override. */
+    int32_t ownTiming(const SimDisplay &display, const SimDisplayState &state, const SimMode &mode,
+                      ModeTimingRecord &answer) const;
     int32_t checkOverride(const SimDisplay &display, const ModeTimingRecord &record, ModeTimingRecord &stored) const;
     SimDisplayState defaultStateOf(const SimAdapter &adapter, const SimDisplay &display) const;
     ModeRecord modeRecord(int32_t adapterIndex, const SimDisplay &display, const SimDisplayState &state,

@@ -128,6 +128,9 @@ SimDisplayState readDisplay(const json &value, const std::string &path, std::str
     if (overrides && overrides->size() > std::size_t(kMaxOverrides))
         reader.fail(reader.member("overrides"), "holds more than " + std::to_string(kMaxOverrides));
     readList(reader, "overrides", display.overrides, error, readOverride);
+    // Older state files have none: the display ran its own timing.
+    if (const json *running = reader.find("runningOverride", false))
+        display.runningOverride = readOverride(*running, reader.member("runningOverride"), error);
     reader.rejectUnknownMembers();
     return display;
 }
@@ -158,6 +161,8 @@ std::string stateToText(const SimState &state)
         entry["adapter"] = display.adapterIndex;
         entry["display"] = display.displayIndex;
         entry["mode"] = modeToJson(display.mode);
+        if (display.runningOverride)
+            entry["runningOverride"] = overrideToJson(*display.runningOverride);
         json &overrides = entry["overrides"] = json::array();
         for (const ModeTimingRecord &record : display.overrides)
             overrides.push_back(overrideToJson(record));

@@ -11,6 +11,7 @@
 #include "VrelInterface.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct SimDisplayState {
     int32_t adapterIndex = 0;
     int32_t displayIndex = 0;
     SimRunningMode mode;
+    /* The override the running mode was switched with: a display keeps
+     * the timing it was set to, whatever is written to its list later.
+     * None: the driver's own timing of the mode. */
+    std::optional<ModeTimingRecord> runningOverride;
     std::vector<ModeTimingRecord> overrides;
 };
 

@@ -440,6 +440,7 @@ void CommandsTest::applyThatDoesNotVerifySwitchesBackThenWarns()
         return code;
     };
     scene.boxes.whileShown = [&](QMessageBox *) { writesWhenWarned = fake.countOf("Vrel_Display_Modes_Set"); };
+    fake.model.findDisplay(0, 0)->modes.push_back(fakeMode(1920, 1080, 60.0f));
     fake.model.findDisplay(0, 0)->modes.push_back(fakeMode(1280, 1024, 60.0f));
 
     emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, refreshRate);

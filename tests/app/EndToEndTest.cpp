@@ -159,6 +159,8 @@ private slots:
     void removeOverride();
     void applyOverride_data();
     void applyOverride();
+    void applyWithoutAWayBack_data();
+    void applyWithoutAWayBack();
     void reportAgreesWithList_data();
     void reportAgreesWithList();
 
@@ -529,6 +531,47 @@ void EndToEndTest::applyOverride()
                  qPrintable(shown));
     if (kMachine.reportFollowsSwitch)
         QCOMPARE(reportOf(dialog).section(QLatin1Char('\n'), 3, 3), expectedMode);
+}
+
+void EndToEndTest::applyWithoutAWayBack_data()
+{
+    QTest::addColumn<bool>("switchAllTheSame");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+}
+
+/* An override of the running mode, added while it ran, would be the
+ * switch back's timing: the window asks before it switches, No first. */
+void EndToEndTest::applyWithoutAWayBack()
+{
+    if (!kMachine.reportFollowsSwitch)
+        QSKIP("the simulated driver does not switch this system's own mode");
+    QFETCH(bool, switchAllTheSame);
+    drellikctlErrors({QStringLiteral("add"), QStringLiteral("1920x1200@60"), QStringLiteral("--standard"),
+                      QStringLiteral("gtf"), QStringLiteral("--display"), QStringLiteral("DISPLAY1")});
+    QVERIFY(driverSideOf(simulator(QStringLiteral("show")), 0).contains(QStringLiteral("Overrides: 2 of 10")));
+
+    MessageBoxAnswerer boxes;
+    boxes.queue(MessageBoxAnswer::press(switchAllTheSame ? QMessageBox::Yes : QMessageBox::No));
+    boxes.queue(MessageBoxAnswer::press(QMessageBox::No));
+    ulvMavrin dialog;
+    QVERIFY(dialog.initializeTool());
+    dialog.show();
+    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    tree->setCurrentItem(overrideItem(dialog, 0, QStringLiteral("1024x768@75 Hz")));
+    clickWidget(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonApply")));
+
+    QVERIFY(!boxes.seen.isEmpty());
+    QCOMPARE(boxes.seen.first().text,
+             QStringLiteral("DISPLAY1 runs 1920x1200@60 with another timing than its gtf override of that mode: "
+                            "switching back would give the override's timing, not the one that runs now."));
+    QVERIFY2(boxes.seen.first().informativeText.startsWith(QStringLiteral("To keep a way back, ")),
+             qPrintable(boxes.seen.first().informativeText));
+    QCOMPARE(boxes.seen.first().defaultButton, QMessageBox::No);
+    QCOMPARE(boxes.seen.size(), switchAllTheSame ? 2 : 1);
+    if (switchAllTheSame)
+        QCOMPARE(boxes.seen.last().text, QStringLiteral("Keep this mode?"));
+    QVERIFY(driverSideOf(simulator(QStringLiteral("show")), 0).contains(QStringLiteral("Current mode: 1920x1200@60.00 Hz")));
 }
 
 QTEST_MAIN(EndToEndTest)

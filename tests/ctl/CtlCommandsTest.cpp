@@ -70,7 +70,9 @@ protected:
     void SetUp() override
     {
         FakeAdapter &first = fake.addAdapter(0, "Quen Vistra 8", "\\\\.\\DISPLAY1");
-        fake.addDisplay(first, 0, "Arvel Panel 24").modes = {fakeMode(1920, 1080, 60.0f), fakeMode(1280, 1024, 60.0f)};
+        // The mode it runs first, then every mode it takes, that one among them.
+        fake.addDisplay(first, 0, "Arvel Panel 24").modes = {fakeMode(1920, 1080, 60.0f), fakeMode(1920, 1080, 60.0f),
+                                                             fakeMode(1280, 1024, 60.0f)};
         FakeAdapter &second = fake.addAdapter(1, "Quen Vistra 8", "\\\\.\\DISPLAY2");
         FakeDisplay &full = fake.addDisplay(second, 1, "Arvel Panel 19");
         full.modes = {fakeMode(1280, 1024, 60.0f)};
@@ -1619,7 +1621,7 @@ protected:
     {
         FakeAdapter &adapter = fake.addAdapter(0, "Quen Vistra 8", "\\\\.\\DISPLAY1");
         FakeDisplay &display = fake.addDisplay(adapter, 0, "Arvel Panel 24");
-        display.modes = {fakeMode(1920, 1080, 60.0f), fakeMode(1280, 1024, 60.0f)};
+        display.modes = {fakeMode(1920, 1080, 60.0f), fakeMode(1920, 1080, 60.0f), fakeMode(1280, 1024, 60.0f)};
         display.overrides = {fakeOverride(800, 600, 60)};
         fake.hooks.Vrel_Main_Control_Create = [this](VrelAllocator allocator, int32_t connectedOnly) {
             heldAtStart = fakeLockHeld();

@@ -715,12 +715,114 @@ TEST_F(CtlEndToEnd, ASwitchThatDoesNotVerifyIsSwitchedBack)
 TEST_F(CtlEndToEnd, ASwitchBackThatDoesNotTakeSaysWhatTheDisplayRuns)
 {
     machine["TARNIX_VREL_SIM_CONFIG"] = DRELLIK_EXAMPLE_DIR "/4k-no-way-back.json";
-    const CtlResult result = ctl({"apply", "DISPLAY1", "2560x1440@60"}, "n\n");
+    const CtlResult result = ctl({"apply", "DISPLAY1", "2560x1440@60", "--force"}, "n\n");
     EXPECT_EQ(result.exitCode, 9) << result.out << result.err;
-    EXPECT_EQ(result.err, "DISPLAY1: could not switch back to 3840x2160@60; it runs 2560x1440@60\n"
-                          "Apply a mode the display can take.\n");
+    EXPECT_NE(result.err.find("; switching all the same (--force)\n"
+                              "DISPLAY1: could not switch back to 3840x2160@60; it runs 2560x1440@60\n"
+                              "Apply a mode the display can take.\n"),
+              std::string::npos)
+        << result.err;
     EXPECT_EQ(result.out.find("switched back"), std::string::npos) << result.out;
     EXPECT_NE(shown().find(runningText("2560x1440@60")), std::string::npos) << shown();
+}
+
+/* Displays whose switch back could not restore what they run: refused
+ * before any switch, with what the operator can do, unless forced. */
+struct NoWayBackCase {
+    const char *name;
+    const char *topology;
+    std::vector<std::string> before; /* a drellikctl command run first */
+    std::vector<std::string> apply;
+    const char *runs;                /* what the display runs before and after the refusal */
+    const char *problem;
+};
+
+void PrintTo(const NoWayBackCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const char *const kGtfOverrideOfTheRunningMode =
+    "DISPLAY1 runs 1920x1200@60 with another timing than its gtf override of that mode: switching back would give "
+    "the override's timing, not the one that runs now";
+
+class CtlNoWayBack : public CtlEndToEnd, public testing::WithParamInterface<NoWayBackCase> {};
+
+TEST_P(CtlNoWayBack, IsRefusedBeforeAnySwitchUnlessForced)
+{
+    const NoWayBackCase &row = GetParam();
+    machine["TARNIX_VREL_SIM_CONFIG"] = row.topology;
+    if (!row.before.empty()) {
+        ASSERT_EQ(ctl(row.before).exitCode, 0);
+    }
+    std::vector<std::string> apply = row.apply;
+    apply.push_back("--yes");
+    const CtlResult refused = ctl(apply);
+    EXPECT_EQ(refused.exitCode, 19) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find(std::string(row.problem) + "\nTo keep a way back, "), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("\nNothing was switched: --force switches all the same.\n"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(shown().find(runningText(row.runs)), std::string::npos) << shown();
+
+    apply.push_back("--force");
+    const CtlResult forced = ctl(apply);
+    EXPECT_EQ(forced.exitCode, 0) << forced.out << forced.err;
+    EXPECT_NE(forced.err.find(std::string(row.problem) + "; switching all the same (--force)\n"), std::string::npos)
+        << forced.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, CtlNoWayBack,
+    testing::Values(
+        NoWayBackCase{"ARunningModeNeitherListedNorHeld",
+                      DRELLIK_EXAMPLE_DIR "/4k-no-way-back.json",
+                      {},
+                      {"apply", "DISPLAY1", "2560x1440@60"},
+                      "3840x2160@60",
+                      "DISPLAY1 runs 3840x2160@60, a mode it neither lists nor holds an override of: the driver "
+                      "could not switch it back to it"},
+        NoWayBackCase{"AnOverrideOfTheRunningModeAddedWhileItRan",
+                      DRELLIK_FIXTURE_DIR "/two-panels.json",
+                      {"add", "1920x1200@60", "--standard", "gtf", "--display", "DISPLAY1"},
+                      {"apply", "DISPLAY1", "1280x1024@60"},
+                      "1920x1200@60",
+                      kGtfOverrideOfTheRunningMode},
+        NoWayBackCase{"TheOverrideOfTheRunningModeAppliedToItself",
+                      DRELLIK_FIXTURE_DIR "/two-panels.json",
+                      {"add", "1920x1200@60", "--standard", "gtf", "--display", "DISPLAY1"},
+                      {"apply", "DISPLAY1", "1920x1200@60"},
+                      "1920x1200@60",
+                      kGtfOverrideOfTheRunningMode}),
+    [](const testing::TestParamInfo<NoWayBackCase> &info) { return std::string(info.param.name); });
+
+/* Once the display runs its override's timing, the override is its way
+ * back: what it runs is what the switch back gives. */
+TEST_F(CtlEndToEnd, AnAppliedOverrideOfTheRunningModeIsItsWayBack)
+{
+    ASSERT_EQ(ctl({"add", "1920x1200@60", "--standard", "gtf", "--display", "DISPLAY1"}).exitCode, 0);
+    ASSERT_EQ(ctl({"apply", "DISPLAY1", "1920x1200@60", "--yes", "--force"}).exitCode, 0);
+    const CtlResult result = ctl({"apply", "DISPLAY1", "1280x1024@60"}, "n\n");
+    EXPECT_EQ(result.exitCode, 4) << result.out << result.err;
+    EXPECT_NE(result.out.find("DISPLAY1: not kept, switched back to 1920x1200@60\n"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.err.find("way back"), std::string::npos) << result.err;
+}
+
+/* A question nobody can read is not answered: a closed pipe on standard
+ * output (`drellikctl apply ... | true`) must not end the process before
+ * the switch back. */
+TEST_F(CtlEndToEnd, AQuestionWrittenIntoAClosedPipeSwitchesBack)
+{
+    CtlProcess process(DRELLIKCTL_PROGRAM, {"apply", "DISPLAY1", "1280x1024@60", "--timeout", "600"}, machine,
+                       CtlProcess::OutputReader::Nobody);
+    const CtlResult result = process.finish();
+    EXPECT_EQ(result.killedBy, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 4) << result.err;
+    EXPECT_NE(result.err.find("The question could not be written to standard output; switching back.\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(shown().find(runningText(kMachine.runningMode)), std::string::npos) << shown();
 }
 
 TEST_F(CtlEndToEnd, AModeTheDisplayDoesNotHaveIsRefusedBeforeAnySwitch)

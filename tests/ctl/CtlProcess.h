@@ -26,10 +26,15 @@ struct CtlResult {
 
 class CtlProcess {
 public:
+    /* Who reads the child's standard output: the test, or nobody (a pipe
+     * whose reader has gone, as with `drellikctl ... | true`). */
+    enum class OutputReader { Test, Nobody };
+
     /* Starts program with the arguments, and these variables set on top of
      * the test's own environment. */
     CtlProcess(const std::string &program, const std::vector<std::string> &arguments,
-               const std::map<std::string, std::string> &environment = {});
+               const std::map<std::string, std::string> &environment = {},
+               OutputReader outputReader = OutputReader::Test);
     ~CtlProcess();
     CtlProcess(const CtlProcess &) = delete;
     CtlProcess &operator=(const CtlProcess &) = delete;

@@ -34,21 +34,26 @@ struct CtlProcess::Child {
 };
 
 CtlProcess::CtlProcess(const std::string &program, const std::vector<std::string> &arguments,
-                       const std::map<std::string, std::string> &environment)
+                       const std::map<std::string, std::string> &environment, OutputReader outputReader)
     : child(std::make_unique<Child>())
 {
     int in[2], outPipe[2], errPipe[2];
     if (::pipe(in) != 0 || ::pipe(outPipe) != 0 || ::pipe(errPipe) != 0)
         return;
+    if (outputReader == OutputReader::Nobody)
+        closeFd(outPipe[0]);
     // A child that has ended must not end the test with SIGPIPE.
     ::signal(SIGPIPE, SIG_IGN);
     child->pid = ::fork();
     if (child->pid == 0) {
+        // As a shell starts it: an ignored SIGPIPE would carry over exec.
+        ::signal(SIGPIPE, SIG_DFL);
         ::dup2(in[0], 0);
         ::dup2(outPipe[1], 1);
         ::dup2(errPipe[1], 2);
         for (int fd : {in[0], in[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
-            ::close(fd);
+            if (fd >= 0)
+                ::close(fd);
         for (const auto &[name, value] : environment)
             ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<char *> argv{const_cast<char *>(program.c_str())};

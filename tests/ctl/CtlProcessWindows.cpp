@@ -153,7 +153,7 @@ void CtlProcess::Child::startReading(Stream &stream)
 }
 
 CtlProcess::CtlProcess(const std::string &program, const std::vector<std::string> &arguments,
-                       const std::map<std::string, std::string> &environment)
+                       const std::map<std::string, std::string> &environment, OutputReader outputReader)
     : child(std::make_unique<Child>())
 {
     HANDLE childInput = nullptr;
@@ -195,7 +195,11 @@ CtlProcess::CtlProcess(const std::string &program, const std::vector<std::string
         return;
     }
     closeHandle(child->process.hThread);
-    child->startReading(child->out);
+    if (outputReader == OutputReader::Nobody) {
+        closeHandle(child->out.pipe);
+        child->out.ended = true;
+    } else
+        child->startReading(child->out);
     child->startReading(child->err);
 }
 

@@ -81,7 +81,9 @@ struct FakeDisplay {
      * instead of the number of records it wrote (for negative or huge counts). */
     std::optional<int32_t> reportedOverrideCount;
     /* Vrel_Display_Modes_Get hands out these records; the first is the
-     * mode the display runs, and Vrel_Display_Modes_Set replaces it. */
+     * mode the display runs, and Vrel_Display_Modes_Set replaces it. The
+     * others are the modes the display takes, the running one among them
+     * where it can be set again; the first alone lists nothing. */
     std::vector<ModeRecord> modes;
     int32_t bitsPerPixel = 32;
     /* What Vrel_Display_ModeTimingOverride_Get answers when no override
