@@ -268,26 +268,25 @@ void ulvMavrin::reportApplied(const ApplyResult &result, const std::string &disp
                               KeepAnswer answer)
 {
     // An operator who comes back to the desk learns what happened meanwhile.
-    const QString noAnswer = answer == KeepAnswer::TimeUp ? tr(kNoAnswerText) : QString();
+    const bool timeUp = answer == KeepAnswer::TimeUp;
     switch (result.outcome) {
     case ApplyOutcome::DisplayNotFound:
         showOverridesIfChanged();
         return;
     case ApplyOutcome::SwitchedBack:
-        if (answer == KeepAnswer::TimeUp)
-            showMessage(QMessageBox::Information, noAnswer, QMessageBox::Ok,
+        if (timeUp)
+            showMessage(QMessageBox::Information, tr(kNoAnswerText), QMessageBox::Ok,
                         latin1(switchedBackText(mode + " on " + display, result)));
         showOverridesIfChanged();
         return;
-    case ApplyOutcome::ChangedMeanwhile:
+    case ApplyOutcome::ChangedMeanwhile: {
+        const QString meanwhile = latin1(changedMeanwhileText(display, result));
+        showMessage(QMessageBox::Information, timeUp ? tr(kNoAnswerText) : meanwhile, QMessageBox::Ok,
+                    timeUp ? meanwhile : QString());
         // Somebody else's mode runs: the report must show it.
-        if (answer == KeepAnswer::TimeUp)
-            showMessage(QMessageBox::Information, noAnswer, QMessageBox::Ok,
-                        latin1(changedMeanwhileText(display, result)));
-        else
-            showMessage(QMessageBox::Information, latin1(changedMeanwhileText(display, result)), QMessageBox::Ok);
         updateModeInformation();
         return;
+    }
     case ApplyOutcome::SwitchFailed:
     case ApplyOutcome::NotSwitched:
     case ApplyOutcome::NotVerified:
