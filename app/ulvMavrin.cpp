@@ -9,6 +9,7 @@
 #include "StandardTimingText.h"
 #include "StartupChecks.h"
 #include "TarnixDisplayModeManager.h"
+#include "VrelRecords.h"
 #include "ui_ulvMavrin.h"
 #include "ulvVideoMode.h"
 #include "ulvVideoModeInputDlg.h"
@@ -18,6 +19,7 @@
 #include <QEventLoop>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +33,14 @@ QString latin1(const std::string &text)
     return QString::fromLatin1(text.data(), int(text.size()));
 }
 
+std::vector<int> everyDisplay(const TarnixDisplayModeManager &manager)
+{
+    std::vector<int> displays;
+    for (int i = 0; i < int(manager.displayCount()); ++i)
+        displays.push_back(i);
+    return displays;
+}
+
 /* What drellikctl says when the driver refuses the same mode by the same
  * standard; empty when no display's driver refused it (no room is no
  * refusal of the mode). */
@@ -41,12 +51,13 @@ QString refusalText(const TarnixDisplayModeManager &manager, const OverrideWrite
     if (row == nullptr || std::count(writes.begin(), writes.end(), OverrideWrite::Refused) == 0)
         return QString();
     const std::string mode = runningModeText({width, height, float(refreshRate)});
-    std::vector<int> displays;
-    for (int i = 0; i < int(manager.displayCount()); ++i)
-        displays.push_back(i);
     return latin1(standardRefusalText(standardRequestText(mode, row->standard, false), row->standard, width, height,
-                                      refreshRate, false, timingsHeldByRefusers(manager, displays, writes)));
+                                      refreshRate, false,
+                                      timingsHeldByRefusers(manager, everyDisplay(manager), writes)));
 }
+
+constexpr const char *kAddAllTheSameQuestion = "The monitor does not take this mode. Add it all the same?";
+constexpr const char *kSwitchAllTheSameQuestion = "The monitor does not take this mode. Switch to it all the same?";
 
 } // namespace
 
@@ -160,29 +171,38 @@ void ulvMavrin::closeApp()
 void ulvMavrin::addOverride(int nHres, int nVres, int nFreq, int nTimingStandard)
 {
     OverrideWrites writes;
+    const ModeTimingRecord asked = standardOverrideRecord(writtenStandardCode(nTimingStandard), nHres, nVres, nFreq);
     writeOverrides(
-        tr(kAddModeFailedText),
+        tr(kAddModeFailedText), &asked,
         [&] { return displayManager->addStandardOverride(nHres, nVres, nFreq, nTimingStandard, &writes) > 0; },
         [&] { return refusalText(*displayManager, writes, nHres, nVres, nFreq, nTimingStandard); });
 }
 
 void ulvMavrin::addOverrideTiming(VideoTiming timing)
 {
-    writeOverrides(tr(kAddTimingFailedText), [&] { return displayManager->addDetailedOverride(timing) > 0; });
+    // A timing the record cannot hold is never written, so no monitor is
+    // asked about it.
+    ModeTimingRecord asked;
+    const bool held = buildDetailedOverride(timingOf(timing), asked);
+    writeOverrides(tr(kAddTimingFailedText), held ? &asked : nullptr,
+                   [&] { return displayManager->addDetailedOverride(timing) > 0; });
 }
 
 void ulvMavrin::removeOverride(int nHres, int nVres, int nFreq)
 {
-    writeOverrides(tr(kRemoveFailedText),
+    writeOverrides(tr(kRemoveFailedText), nullptr,
                    [&] { return displayManager->setOverrideOnAllDisplays(removalRecord(nHres, nVres, nFreq)) > 0; });
 }
 
-void ulvMavrin::writeOverrides(const QString &failedText, const std::function<bool()> &write,
-                               const std::function<QString()> &explainFailure)
+void ulvMavrin::writeOverrides(const QString &failedText, const ModeTimingRecord *asked,
+                               const std::function<bool()> &write, const std::function<QString()> &explainFailure)
 {
     if (commandRunning)
         return;
     const QScopedValueRollback<bool> running(commandRunning, true);
+    // Asked before the lock is taken: nobody waits for the operator.
+    if (asked && !monitorsAllow(*asked, everyDisplay(*displayManager), tr(kAddAllTheSameQuestion)))
+        return;
     DisplayLock lock;
     const DisplayLock::Result taken = waitForDisplayLock(lock);
     bool written = false;
@@ -214,6 +234,13 @@ void ulvMavrin::applyOverride(QString qstrDisplay, int nHres, int nVres, int nFr
     const int32_t position = displayManager->findDisplayByName(qstrDisplay.toLatin1().toStdString());
     if (position < 0)
         return;
+    // Only an override's timing is the operator's: a mode the display
+    // lists is the driver's own, made for the monitor it found.
+    displayManager->rereadOverrideLists();
+    if (const ModeTimingRecord *held = heldOverride(*displayManager, position, nHres, nVres, nFreq)) {
+        if (!monitorsAllow(*held, {position}, tr(kSwitchAllTheSameQuestion)))
+            return;
+    }
     DisplayLock lock;
     const DisplayLock::Result taken = waitForDisplayLock(lock);
     if (taken != DisplayLock::Result::Taken) {
@@ -224,30 +251,44 @@ void ulvMavrin::applyOverride(QString qstrDisplay, int nHres, int nVres, int nFr
     displayManager->rereadOverrideLists();
     const std::string display = shortDeviceName(displayManager->getDeviceName(position));
     const std::string mode = std::to_string(nHres) + "x" + std::to_string(nVres) + "@" + std::to_string(nFreq);
-    // The lock is held for the writes only: drellikctl must not wait for
-    // an operator who walked away. The switch back happens whether the
-    // lock can be had again or not.
-    const KeepsMode askWithoutTheLock = [&](const RunningMode &previous) {
-        lock.release();
-        const bool keep = operatorKeepsMode(mode + " on " + display, previous);
-        if (!keep)
-            waitForDisplayLock(lock);
-        return keep;
-    };
+    // The lock is held through the question, as drellikctl holds it: the
+    // countdown bounds the wait of any other writer, and nobody switches
+    // the display between the question and its switch back.
+    KeepAnswer answer = KeepAnswer::SwitchBack;
     const TakesNoWayBack askFirst = [&](const WayBack &wayBack) { return operatorTakesNoWayBack(wayBack); };
-    const ApplyResult result =
-        applyOverrideMode(*displayManager, position, nHres, nVres, nFreq, askFirst, askWithoutTheLock);
+    const ApplyResult result = applyOverrideMode(*displayManager, position, nHres, nVres, nFreq, askFirst,
+                                                 [&](const RunningMode &previous) {
+                                                     answer = operatorKeepsMode(mode + " on " + display, previous);
+                                                     return answer == KeepAnswer::Keep;
+                                                 });
     lock.release();
-    reportApplied(result, display, mode);
+    reportApplied(result, display, mode, answer);
 }
 
-void ulvMavrin::reportApplied(const ApplyResult &result, const std::string &display, const std::string &mode)
+void ulvMavrin::reportApplied(const ApplyResult &result, const std::string &display, const std::string &mode,
+                              KeepAnswer answer)
 {
+    // An operator who comes back to the desk learns what happened meanwhile.
+    const bool timeUp = answer == KeepAnswer::TimeUp;
     switch (result.outcome) {
     case ApplyOutcome::DisplayNotFound:
-    case ApplyOutcome::SwitchedBack:
+    case ApplyOutcome::NoWayBack:
         showOverridesIfChanged();
         return;
+    case ApplyOutcome::SwitchedBack:
+        if (timeUp)
+            showMessage(QMessageBox::Information, tr(kNoAnswerText), QMessageBox::Ok,
+                        latin1(switchedBackText(mode + " on " + display, result)));
+        showOverridesIfChanged();
+        return;
+    case ApplyOutcome::ChangedMeanwhile: {
+        const QString meanwhile = latin1(changedMeanwhileText(display, result));
+        showMessage(QMessageBox::Information, timeUp ? tr(kNoAnswerText) : meanwhile, QMessageBox::Ok,
+                    timeUp ? meanwhile : QString());
+        // Somebody else's mode runs: the report must show it.
+        updateModeInformation();
+        return;
+    }
     case ApplyOutcome::SwitchFailed:
     case ApplyOutcome::NotSwitched:
     case ApplyOutcome::NotVerified:
@@ -334,7 +375,7 @@ void ulvMavrin::warn(const QString &text, const QString &informativeText)
     showMessage(QMessageBox::Warning, text, QMessageBox::Ok, informativeText);
 }
 
-bool ulvMavrin::operatorKeepsMode(const std::string &switched, const RunningMode &previous)
+ulvMavrin::KeepAnswer ulvMavrin::operatorKeepsMode(const std::string &switched, const RunningMode &previous)
 {
     // Built by hand rather than with QMessageBox's static helpers, which
     // make the first accepting button the default. The question comes
@@ -346,6 +387,7 @@ bool ulvMavrin::operatorKeepsMode(const std::string &switched, const RunningMode
                     nullptr);
     box.setDefaultButton(QMessageBox::No);
     int secondsLeft = kKeepModeTimeoutSeconds;
+    bool timeUp = false;
     const auto tellTimeLeft = [&] {
         box.setInformativeText(tr("%1. Switching back to %2 in %3 s.")
                                    .arg(latin1(switched), latin1(runningModeText(previous)))
@@ -355,12 +397,39 @@ bool ulvMavrin::operatorKeepsMode(const std::string &switched, const RunningMode
     clock->start(std::chrono::seconds(1), [&] {
         if (--secondsLeft > 0)
             tellTimeLeft();
-        else
+        else {
+            timeUp = true;
             box.button(QMessageBox::No)->click();
+        }
     });
     const bool keep = box.exec() == QMessageBox::Yes;
     clock->stop();
-    return keep;
+    if (keep)
+        return KeepAnswer::Keep;
+    return timeUp ? KeepAnswer::TimeUp : KeepAnswer::SwitchBack;
+}
+
+bool ulvMavrin::monitorsAllow(const ModeTimingRecord &record, const std::vector<int> &displays, const QString &question)
+{
+    DisplayMonitors monitors;
+    for (int i : displays) {
+        const std::string device = displayManager->getDeviceName(i);
+        monitors.emplace_back(shortDeviceName(device), monitorSource(device));
+    }
+    const MonitorsVerdict verdict = monitorsVerdict(monitors, record);
+    if (verdict.refusals.empty())
+        return true;
+    QStringList lines;
+    for (const std::string &refusal : verdict.refusals)
+        lines << latin1(refusal);
+    if (!verdict.notChecked.empty())
+        lines << latin1(notCheckedText(verdict.notChecked));
+    // The safe answer is the one given blind: Enter, Escape and the close
+    // button write nothing.
+    QMessageBox box(QMessageBox::Question, tr("Drellik"), question, QMessageBox::Yes | QMessageBox::No, nullptr);
+    box.setDefaultButton(QMessageBox::No);
+    box.setInformativeText(lines.join(QLatin1Char('\n')));
+    return box.exec() == QMessageBox::Yes;
 }
 
 /* A switch whose switch back could not restore what runs is the

@@ -19,6 +19,7 @@
 #include "StartupChecks.h"
 #include "VideoTiming.h"
 #include "VideoTimingMetaType.h"
+#include "VrelInterface.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 struct ApplyResult;
 struct RunningMode;
@@ -79,14 +81,21 @@ private:
     void appendDisplayBlock(QString &report, const struct DisplaySnapshot &display, const DisplayMonitor &monitor);
     /* explainFailure gives the warning's informative text when the
      * driver was asked and wrote nothing. */
-    void writeOverrides(const QString &failedText, const std::function<bool()> &write,
+    /* asked is the record whose monitors are asked about first; null for
+     * a removal, which no monitor needs to take. */
+    void writeOverrides(const QString &failedText, const ModeTimingRecord *asked, const std::function<bool()> &write,
                         const std::function<QString()> &explainFailure = {});
-    void reportApplied(const ApplyResult &result, const std::string &display, const std::string &mode);
+    /* Before a write or a switch reaches a display whose monitor does not
+     * take the record: the operator's choice, No unless Yes is chosen. */
+    bool monitorsAllow(const ModeTimingRecord &record, const std::vector<int> &displays, const QString &question);
+    enum class KeepAnswer { Keep, SwitchBack, TimeUp };
+    void reportApplied(const ApplyResult &result, const std::string &display, const std::string &mode,
+                       KeepAnswer answer);
     void showOverridesIfChanged();
     QByteArray overrideLists() const;
     bool refuseStart(const QString &text);
     void warn(const QString &text, const QString &informativeText = QString());
-    bool operatorKeepsMode(const std::string &switched, const RunningMode &previous);
+    KeepAnswer operatorKeepsMode(const std::string &switched, const RunningMode &previous);
     bool operatorTakesNoWayBack(const WayBack &wayBack);
     DisplayLock::Result waitForDisplayLock(DisplayLock &lock);
     QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString &text,

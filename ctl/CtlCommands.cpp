@@ -56,12 +56,7 @@ std::string describe(const ModeTimingRecord &record)
  * holds one override per mode. */
 const ModeTimingRecord *heldOverride(const TarnixDisplayModeManager &manager, int index, const ModeText &mode)
 {
-    const ModeTimingRecord *listed = manager.overrideRecords(index);
-    const ModeTimingRecord *end = listed + manager.overrideCount(index);
-    const ModeTimingRecord *found = std::find_if(listed, end, [&](const ModeTimingRecord &record) {
-        return record.width == mode.width && record.height == mode.height && record.refreshRate == mode.refreshRate;
-    });
-    return found == end ? nullptr : found;
+    return ::heldOverride(manager, index, mode.width, mode.height, mode.refreshRate);
 }
 
 /* A removal matches an override of any standard with that mode. */
@@ -117,28 +112,15 @@ std::vector<int> CtlCommands::targets() const
 
 bool CtlCommands::monitorsTake(const ModeTimingRecord &record, const std::vector<int> &displays)
 {
-    const std::string mode = modeText(record.width, record.height, record.refreshRate);
-    std::vector<std::pair<std::string, std::string>> notChecked;
-    bool refused = false;
-    for (int i : displays) {
-        const std::string display = shortDeviceName(manager.getDeviceName(i));
-        const MonitorCheck check = checkOnMonitor(monitorSource(manager.getDeviceName(i)), record);
-        switch (check.verdict) {
-        case MonitorCheck::Verdict::Takes:
-            break;
-        case MonitorCheck::Verdict::NotChecked:
-            notChecked.emplace_back(display, check.text);
-            break;
-        case MonitorCheck::Verdict::Refuses:
-            err << display << ": " << mode << " " << check.text << (force ? "; written all the same (--force)" : "")
-                << "\n";
-            refused = true;
-            break;
-        }
-    }
-    if (!notChecked.empty())
-        err << notCheckedText(notChecked) << "\n";
-    if (refused && !force) {
+    DisplayMonitors monitors;
+    for (int i : displays)
+        monitors.emplace_back(shortDeviceName(manager.getDeviceName(i)), monitorSource(manager.getDeviceName(i)));
+    const MonitorsVerdict verdict = monitorsVerdict(monitors, record);
+    for (const std::string &refusal : verdict.refusals)
+        err << refusal << (force ? "; written all the same (--force)" : "") << "\n";
+    if (!verdict.notChecked.empty())
+        err << notCheckedText(verdict.notChecked) << "\n";
+    if (!verdict.refusals.empty() && !force) {
         err << "Nothing was written: " << kForceHintText << ".\n";
         return false;
     }
@@ -325,7 +307,7 @@ bool CtlCommands::operatorKeepsMode(const AnswerReader &readAnswer, const std::s
     if (wait != ConsolePlatform::LineWait::Line)
         out << "\n";
     if (wait == ConsolePlatform::LineWait::TimedOut)
-        out << "No answer in time.\n";
+        out << kNoAnswerText << "\n";
     if (wait == ConsolePlatform::LineWait::Interrupted)
         out << "Interrupted.\n";
     return wait == ConsolePlatform::LineWait::Line && isYes(answer) && !interrupted();
@@ -393,8 +375,10 @@ int CtlCommands::applyResult(const ApplyResult &result, const std::string &displ
         out << display << ": kept " << wanted << "\n";
         return ExitSuccess;
     case ApplyOutcome::SwitchedBack:
-        out << display << (result.switchBackWritten ? ": not kept, switched back to " : ": not kept; it still runs ")
-            << previous << "\n";
+        out << switchedBackText(display, result) << "\n";
+        return endedBy(ExitModeNotKept);
+    case ApplyOutcome::ChangedMeanwhile:
+        out << changedMeanwhileText(display, result) << "\n";
         return endedBy(ExitModeNotKept);
     case ApplyOutcome::NotSwitchedBack:
         err << notSwitchedBackText(display, result) << "\n" << kSwitchBackAdviceText << "\n";

@@ -334,9 +334,10 @@ int TimingCommands::add(CtlCommands &commands, const TimingRequest &request)
     }
     ModeText mode;
     if (!wholeRateMode(request.mode, mode)) {
-        err << modeText(request.mode) << ": the driver computes " << CtlStandards::name(request.standard)
-            << " from whole hertz; " << DisplayTiming::frameRateText(request.mode.rate) << " is not whole: "
-            << exactRateAlternative() << "\n";
+        err << modeText(request.mode) << ": "
+            << notWholeRateText(request.standard, DisplayTiming::frameRateText(request.mode.rate),
+                                exactRateAlternative())
+            << "\n";
         return ExitUsage;
     }
     if (const std::string problem = driverModeProblem(mode); !problem.empty()) {

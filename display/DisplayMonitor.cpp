@@ -64,6 +64,21 @@ MonitorCheck checkOnMonitor(const DisplayMonitor &monitor, const ModeTimingRecor
     return checkTimingOnMonitor(monitor, timing ? *timing : DisplayTiming::Timing());
 }
 
+MonitorsVerdict monitorsVerdict(const DisplayMonitors &displays, const ModeTimingRecord &record)
+{
+    const std::string mode = std::to_string(record.width) + "x" + std::to_string(record.height) + "@"
+        + std::to_string(record.refreshRate);
+    MonitorsVerdict verdict;
+    for (const auto &[display, monitor] : displays) {
+        const MonitorCheck check = checkOnMonitor(monitor, record);
+        if (check.verdict == MonitorCheck::Verdict::Refuses)
+            verdict.refusals.push_back(display + ": " + mode + " " + check.text);
+        else if (check.verdict == MonitorCheck::Verdict::NotChecked)
+            verdict.notChecked.emplace_back(display, check.text);
+    }
+    return verdict;
+}
+
 std::string notCheckedText(const std::vector<std::pair<std::string, std::string>> &displaysAndWhy)
 {
     std::string text = "Not held to the monitor's limits:";

@@ -56,6 +56,20 @@ MonitorCheck checkOnMonitor(const DisplayMonitor &monitor, const ModeTimingRecor
 /* The same for a timing no record holds yet (the calculator's). */
 MonitorCheck checkTimingOnMonitor(const DisplayMonitor &monitor, const DisplayTiming::Timing &timing);
 
+/* Displays by the names the operator sees, each with its monitor. */
+using DisplayMonitors = std::vector<std::pair<std::string, DisplayMonitor>>;
+
+/* What the monitors of the displays a write or a switch reaches say of a
+ * record, in the words both front ends give: a line for each display whose
+ * monitor refuses it ("DISPLAY1: 1920x1080@165 needs 165 Hz; the monitor
+ * takes 50-75 Hz"), and the displays not held to a monitor, each with why
+ * (for notCheckedText). */
+struct MonitorsVerdict {
+    std::vector<std::string> refusals;
+    std::vector<std::pair<std::string, std::string>> notChecked;
+};
+MonitorsVerdict monitorsVerdict(const DisplayMonitors &displays, const ModeTimingRecord &record);
+
 /* The texts drellikctl and the window share. */
 constexpr const char *kForceHintText = "--force writes it all the same";
 /* One line for every display whose monitor is not known, each with why:

@@ -3,6 +3,8 @@
 
 #include "VrelRecords.h"
 
+#include <algorithm>
+
 std::vector<DisplayTiming::Timing> timingsHeldByRefusers(const TarnixDisplayModeManager &manager,
                                                          const std::vector<int> &displays,
                                                          const OverrideWrites &writes)
@@ -16,4 +18,15 @@ std::vector<DisplayTiming::Timing> timingsHeldByRefusers(const TarnixDisplayMode
             held.push_back(fromDetailedRecord(records[j].detailedTiming));
     }
     return held;
+}
+
+const ModeTimingRecord *heldOverride(const TarnixDisplayModeManager &manager, int index, int32_t width, int32_t height,
+                                     int32_t refreshRate)
+{
+    const ModeTimingRecord *held = manager.overrideRecords(index);
+    const ModeTimingRecord *end = held + manager.overrideCount(index);
+    const ModeTimingRecord *found = std::find_if(held, end, [&](const ModeTimingRecord &record) {
+        return record.width == width && record.height == height && record.refreshRate == refreshRate;
+    });
+    return found == end ? nullptr : found;
 }

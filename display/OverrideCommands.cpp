@@ -68,6 +68,20 @@ bool switchBack(TarnixDisplayModeManager &manager, int32_t position, const ModeS
     return false;
 }
 
+/* Whether somebody else switched the display while the question was open:
+ * a switch back would undo their mode, not ours, so it is left as it is.
+ * A display whose mode cannot be read is switched back. */
+bool switchedElsewhere(TarnixDisplayModeManager &manager, int32_t position, ApplyResult &result)
+{
+    std::vector<ModeRecord> modes;
+    if (!manager.readDisplayModes(position, modes) || sameMode(runningModeOf(modes.front()), result.switchedTo))
+        return false;
+    result.outcome = ApplyOutcome::ChangedMeanwhile;
+    result.ranKnown = true;
+    result.ran = runningModeOf(modes.front());
+    return true;
+}
+
 } // namespace
 
 std::string runningModeText(const RunningMode &mode)
@@ -91,6 +105,18 @@ std::string modeAbsentText(const std::string &display, const std::string &mode)
 {
     return display + " has no mode " + mode
         + ": it neither holds an override of it nor lists it among its modes. Nothing was switched.";
+}
+
+std::string switchedBackText(const std::string &subject, const ApplyResult &result)
+{
+    return subject + (result.switchBackWritten ? ": not kept, switched back to " : ": not kept; it still runs ")
+        + runningModeText(result.previous);
+}
+
+std::string changedMeanwhileText(const std::string &display, const ApplyResult &result)
+{
+    return display + ": not kept; it runs " + runningModeText(result.ran) + " now, not "
+        + runningModeText(result.switchedTo) + " as switched to, so it was not switched back";
 }
 
 ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t position, int32_t width, int32_t height,
@@ -136,10 +162,13 @@ ApplyResult applyOverrideMode(TarnixDisplayModeManager &manager, int32_t positio
         return result;
     }
     // The new mode runs while the question is open; only yes keeps it.
+    result.switchedTo = runningModeOf(report);
     if (keepsMode(result.previous)) {
         result.outcome = ApplyOutcome::Kept;
         return result;
     }
+    if (switchedElsewhere(manager, position, result))
+        return result;
     result.outcome = ApplyOutcome::SwitchedBack;
     switchBack(manager, position, report, result);
     return result;

@@ -37,6 +37,9 @@ enum class ApplyOutcome {
     Kept,            /* the operator kept the new mode */
     SwitchedBack,    /* any other answer: switched back, and that read back */
     NotSwitchedBack, /* the switch back did not read back as the remembered mode: the display runs ran */
+    /* Not kept, but before the switch back the display ran ran, not the
+     * mode switched to: somebody else switched it, so it was left as it is. */
+    ChangedMeanwhile,
 };
 
 /* A display mode as the driver reads it back: the rate with the decimals
@@ -51,7 +54,8 @@ struct ApplyResult {
     ApplyOutcome outcome = ApplyOutcome::DisplayNotFound;
     RunningMode previous; /* what the display ran before the switch, as the driver read it */
     RunningMode ran;      /* NotSwitched, NotVerified: what it ran after the switch;
-                             NotSwitchedBack: what it runs now; valid when ranKnown */
+                             NotSwitchedBack, ChangedMeanwhile: what it runs now; valid when ranKnown */
+    RunningMode switchedTo; /* Kept, SwitchedBack, NotSwitchedBack, ChangedMeanwhile: the switch's read-back */
     bool ranKnown = false;
     bool switchBackWritten = false; /* false where a read-back showed the remembered mode already */
     WayBack wayBack;                /* whether what ran could be restored, as asked before the switch */
@@ -67,6 +71,17 @@ std::string runningModeText(const RunningMode &mode);
 std::string notSwitchedBackText(const std::string &display, const ApplyResult &result);
 constexpr const char *kSwitchBackAdviceText = "Apply a mode the display can take.";
 std::string modeAbsentText(const std::string &display, const std::string &mode);
+
+/* What both front ends say after the question: "DISPLAY1: not kept,
+ * switched back to 1920x1080@60" (SwitchedBack; the window names the mode
+ * too, as subject "1280x1024@75 on DISPLAY1"), and where somebody else
+ * switched the display meanwhile, "DISPLAY1: not kept; it runs
+ * 1600x1200@60 now, not 1280x1024@75 as switched to, so it was not
+ * switched back" (ChangedMeanwhile). */
+std::string switchedBackText(const std::string &subject, const ApplyResult &result);
+std::string changedMeanwhileText(const std::string &display, const ApplyResult &result);
+/* Said when the question's time ran out with nobody answering. */
+constexpr const char *kNoAnswerText = "No answer in time.";
 
 /* Switches the display at position (a position in the manager's list; -1
  * for none) to a mode and asks keepsMode while the new mode runs. A switch

@@ -72,3 +72,9 @@ std::string standardRefusalText(const std::string &request, DisplayTiming::Stand
         + " and a line rate of " + lineRateText(DisplayTiming::lineRateKHz(timing))
         + refusalHintText(hint, std::string("--standard ") + DisplayTiming::standardName(hint.standard));
 }
+
+std::string notWholeRateText(DisplayTiming::Standard standard, const std::string &rate, const std::string &alternative)
+{
+    return std::string("the driver computes ") + DisplayTiming::standardName(standard) + " from whole hertz; " + rate
+        + " is not whole: " + alternative;
+}

@@ -41,6 +41,12 @@ constexpr const char kRecordHoldsItText[] = "Fits the driver's record: the recor
 /* What starts the text of a timing the record cannot hold. */
 constexpr const char kNotHeldText[] = "Does not fit the driver's record: ";
 
+/* Why a standard the driver computes takes no rate with decimals: "the
+ * driver computes cvt from whole hertz; 59.94 is not whole: " and then
+ * alternative, the front end's way to a timing at that rate ("use
+ * --standard cvt-rb2 or a detailed timing"). */
+std::string notWholeRateText(DisplayTiming::Standard standard, const std::string &rate, const std::string &alternative);
+
 /* kNotHeldText with the problem detailedValues gave, and the hint. */
 std::string recordRefusalText(const std::string &problem, DisplayTiming::Standard standard, int32_t width,
                               int32_t height, double refreshRate);

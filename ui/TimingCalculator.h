@@ -29,9 +29,6 @@ namespace Ui {
 class TimingCalculator;
 }
 
-/* Displays by the names the operator sees, each with its monitor. */
-using DisplayMonitors = std::vector<std::pair<std::string, DisplayMonitor>>;
-
 class TimingCalculator : public QDialog {
     Q_OBJECT
 

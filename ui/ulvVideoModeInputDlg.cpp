@@ -4,15 +4,23 @@
 #include "ui_ulvVideoModeInputDlg.h"
 
 #include "DriverTimingStandard.h"
+#include "OverrideCommands.h"
+#include "StandardTimingText.h"
 #include "TimingCalculator.h"
+#include "VrelRecords.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QMessageBox>
 #include <QSpinBox>
 
 #include <utility>
 
 namespace {
+
+/* Where the window offers a rate with decimals: the calculator's reduced
+ * blanking takes one, as drellikctl's --standard cvt-rb2 does. */
+constexpr const char *kRateWithDecimalsWay = "use CVT-RB2 in the Timing Calculator or a detailed timing";
 
 /* The refresh rate in Hz that a pixel clock in kHz gives over the two
  * totals, rounded half up, or 0 when any of the three is not positive.
@@ -112,9 +120,30 @@ void ulvVideoModeInputDlg::okBtnPressed()
 {
     const int width = ui->spinBoxHRes->value();
     const int height = ui->spinBoxVRes->value();
-    const int refreshRate = ui->spinBoxFreq->value();
-    emit addNewMode(width, height, refreshRate, selectedTimingStandard());
+    // The driver computes its standards from whole hertz: a rate with
+    // decimals is refused here, with the way to it, and the form stays
+    // as typed.
+    if (!ui->spinBoxFreq->isWhole()) {
+        refuseRateWithDecimals();
+        return;
+    }
+    emit addNewMode(width, height, int(ui->spinBoxFreq->value()), selectedTimingStandard());
     close();
+}
+
+void ulvVideoModeInputDlg::refuseRateWithDecimals()
+{
+    const DisplayTiming::StandardRow *row = DisplayTiming::standardOfDriverCode(
+        writtenStandardCode(selectedTimingStandard()));
+    const QString rate = ui->spinBoxFreq->text();
+    const QString why =
+        QStringLiteral("%1x%2@%3: ").arg(ui->spinBoxHRes->value()).arg(ui->spinBoxVRes->value()).arg(rate)
+        + QString::fromStdString(notWholeRateText(row ? row->standard : DisplayTiming::Standard::Gtf,
+                                                  rate.toStdString(), kRateWithDecimalsWay));
+    // Built as the main window builds its messages: no parent, modal.
+    QMessageBox box(QMessageBox::Warning, tr("Drellik"), tr(kAddModeFailedText), QMessageBox::Ok, nullptr);
+    box.setInformativeText(why);
+    box.exec();
 }
 
 void ulvVideoModeInputDlg::okDetailedBtnPressed()

@@ -50,6 +50,9 @@ private:
      * button. */
     void readyCurrentTab();
     int selectedTimingStandard() const;
+    /* Says why a rate with decimals cannot be had by a standard the
+     * driver computes, and how else. */
+    void refuseRateWithDecimals();
     VideoTiming enteredTiming() const;
     /* Opens the calculator with the mode and standard of Basic Timing. */
     void openCalculator();

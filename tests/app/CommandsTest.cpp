@@ -13,12 +13,14 @@
 #include "InputRanges.h"
 #include "ManualClock.h"
 #include "MessageBoxAnswerer.h"
+#include "OverrideCommands.h"
 #include "ReferenceTiming.h"
 #include "ulvMavrin.h"
 #include "ulvVideoMode.h"
 #include "ulvVideoModeInputDlg.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -166,6 +168,8 @@ private slots:
     void keepQuestionEndsWithTheTime();
     void failedSwitchBackWarns_data();
     void failedSwitchBackWarns();
+    void noSwitchBackOfAModeThatNoLongerRuns_data();
+    void noSwitchBackOfAModeThatNoLongerRuns();
     void applyOfAModeGoneSinceTheTreeWasBuilt();
     void applyUnknownNameDoesNothing();
     void applyFindsTheNamedDisplay_data();
@@ -183,6 +187,8 @@ private slots:
     void treeFollowsOtherWritersOnActivation();
     void detailedRateShownAndWrittenDiffer();
     void formRangesAreTheInputRanges();
+    void rateTypedOnBasicTiming_data();
+    void rateTypedOnBasicTiming();
 };
 
 void CommandsTest::addStandardOverride_data()
@@ -496,10 +502,12 @@ void CommandsTest::keepQuestionEndsWithTheTime_data()
     QTest::addColumn<int>("seconds"); // that pass with the question open
     QTest::addColumn<bool>("answersYes");
     QTest::addColumn<QString>("runs");
+    QTest::addColumn<QString>("said"); // after the question, for whoever comes back; empty for nothing
 
     // Nobody at the desk: the screen may be dark.
-    QTest::newRow("time up") << 15 << false << QStringLiteral("1920x1080@60");
-    QTest::newRow("Yes with a second left") << 14 << true << QStringLiteral("1280x1024@75");
+    QTest::newRow("time up") << 15 << false << QStringLiteral("1920x1080@60")
+                             << QStringLiteral("1280x1024@75 on DISPLAY1: not kept, switched back to 1920x1080@60");
+    QTest::newRow("Yes with a second left") << 14 << true << QStringLiteral("1280x1024@75") << QString();
 }
 
 void CommandsTest::keepQuestionEndsWithTheTime()
@@ -507,11 +515,14 @@ void CommandsTest::keepQuestionEndsWithTheTime()
     QFETCH(int, seconds);
     QFETCH(bool, answersYes);
     QFETCH(QString, runs);
+    QFETCH(QString, said);
 
     StartedScene scene;
     QVERIFY(scene.panel);
     bool closedByTheDialog = false;
     scene.boxes.whileShown = [&](QMessageBox *box) {
+        if (box->text() != QLatin1String("Keep this mode?"))
+            return;
         scene.clock.advance(std::chrono::seconds(seconds));
         closedByTheDialog = !box->isVisible();
     };
@@ -520,10 +531,15 @@ void CommandsTest::keepQuestionEndsWithTheTime()
 
     emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, 75);
 
-    QCOMPARE(scene.boxes.seen.size(), 1);
+    QCOMPARE(scene.boxes.seen.size(), said.isEmpty() ? 1 : 2);
     QCOMPARE(closedByTheDialog, !answersYes);
     QCOMPARE(runningMode(scene.fake, 0), runs);
     QVERIFY(!scene.clock.running());
+    if (!said.isEmpty()) {
+        verifyBox(scene.boxes.seen.at(1), QMessageBox::Information, QStringLiteral("No answer in time."),
+                  QMessageBox::Ok);
+        QCOMPARE(scene.boxes.seen.at(1).informativeText, said);
+    }
 }
 
 void CommandsTest::failedSwitchBackWarns_data()
@@ -560,6 +576,50 @@ void CommandsTest::failedSwitchBackWarns()
     // The report shows what the display runs.
     QVERIFY(reportOf(scene.dialog).contains(QStringLiteral("\n1280x1024@75\n")));
     QVERIFY(reportOf(scene.dialog).contains(QLatin1String(kSentinelMonitor)));
+}
+
+void CommandsTest::noSwitchBackOfAModeThatNoLongerRuns_data()
+{
+    QTest::addColumn<bool>("timeUp"); // otherwise No
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("informativeText");
+
+    const QString meanwhile = QStringLiteral("DISPLAY1: not kept; it runs 1600x1200@60 now, not 1280x1024@75 as "
+                                             "switched to, so it was not switched back");
+    QTest::newRow("No") << false << meanwhile << QString();
+    QTest::newRow("time up") << true << QStringLiteral("No answer in time.") << meanwhile;
+}
+
+/* Something outside the lock (the system's own display settings) switched
+ * the display while the question was open: a switch back would undo that,
+ * not the mode switched to. */
+void CommandsTest::noSwitchBackOfAModeThatNoLongerRuns()
+{
+    QFETCH(bool, timeUp);
+    QFETCH(QString, text);
+    QFETCH(QString, informativeText);
+
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    scene.boxes.whileShown = [&](QMessageBox *box) {
+        if (box->text() != QLatin1String("Keep this mode?"))
+            return;
+        scene.fake.model.findDisplay(0, 0)->modes[0] = fakeMode(1600, 1200, 60.0f);
+        if (timeUp)
+            scene.clock.advance(std::chrono::seconds(kKeepModeTimeoutSeconds));
+    };
+    if (!timeUp)
+        scene.boxes.queue(MessageBoxAnswer::press(QMessageBox::No));
+
+    emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, 75);
+
+    QCOMPARE(requestedModes(scene.fake), QStringList{QStringLiteral("1280x1024@75")});
+    QCOMPARE(runningMode(scene.fake, 0), QStringLiteral("1600x1200@60"));
+    QCOMPARE(scene.boxes.seen.size(), 2);
+    verifyBox(scene.boxes.seen.at(1), QMessageBox::Information, text, QMessageBox::Ok);
+    QCOMPARE(scene.boxes.seen.at(1).informativeText, informativeText);
+    // The report shows what the display runs.
+    QVERIFY(reportOf(scene.dialog).contains(QStringLiteral("\n1600x1200@60\n")));
 }
 
 /* Another writer deleted the override after the tree was filled. */
@@ -664,8 +724,9 @@ void CommandsTest::panelButtonsReachTheDriver()
 }
 
 QTEST_MAIN(CommandsTest)
-/* Another program may write between the writes, never during one; the
- * keep question, which has no time limit, holds nobody up. */
+/* Another program may write between the writes, never during one, nor
+ * between a switch and its switch back: the keep question holds the lock,
+ * its countdown bounding the wait. */
 void CommandsTest::commandsWriteUnderTheLockOnly()
 {
     StartedScene scene;
@@ -690,7 +751,7 @@ void CommandsTest::commandsWriteUnderTheLockOnly()
     emit scene.panel->applyMode(QStringLiteral("DISPLAY1"), 1280, 1024, 75);
 
     QCOMPARE(heldAtWrites, (QList<bool>{true, true, true, true}));
-    QVERIFY(!heldAtQuestion);
+    QVERIFY(heldAtQuestion);
     QVERIFY(!fakeLockHeld());
 }
 
@@ -760,19 +821,24 @@ void CommandsTest::lockWaitKeepsTheWindowResponsive()
 void CommandsTest::noLockHeldWhileABoxIsOpen_data()
 {
     QTest::addColumn<QString>("command");
+    QTest::addColumn<QList<bool>>("taken"); // whether another writer has the lock, box by box
 
-    QTest::newRow("add refused by the driver") << QStringLiteral("add");
-    QTest::newRow("remove refused by the driver") << QStringLiteral("remove");
-    QTest::newRow("keep question") << QStringLiteral("apply");
-    QTest::newRow("apply that does not verify") << QStringLiteral("apply unverified");
-    QTest::newRow("mode gone") << QStringLiteral("apply absent");
-    QTest::newRow("switch back refused") << QStringLiteral("apply not back");
+    QTest::newRow("add refused by the driver") << QStringLiteral("add") << QList<bool>{true};
+    QTest::newRow("remove refused by the driver") << QStringLiteral("remove") << QList<bool>{true};
+    // Between a switch and its switch back nobody else switches: drellikctl
+    // apply waits, as long as it waits, and gives up.
+    QTest::newRow("keep question") << QStringLiteral("apply") << QList<bool>{false};
+    QTest::newRow("apply that does not verify") << QStringLiteral("apply unverified") << QList<bool>{true};
+    QTest::newRow("mode gone") << QStringLiteral("apply absent") << QList<bool>{true};
+    QTest::newRow("switch back refused") << QStringLiteral("apply not back") << QList<bool>{false, true};
 }
 
-/* Another program may change the displays while the operator reads. */
+/* Another program may change the displays while the operator reads a
+ * message; not while the keep question is open. */
 void CommandsTest::noLockHeldWhileABoxIsOpen()
 {
     QFETCH(QString, command);
+    QFETCH(QList<bool>, taken);
 
     StartedScene scene;
     QVERIFY(scene.panel);
@@ -797,8 +863,7 @@ void CommandsTest::noLockHeldWhileABoxIsOpen()
 
     runCommand(scene, command);
 
-    QVERIFY(!takenByAnother.isEmpty());
-    QVERIFY(!takenByAnother.contains(false));
+    QCOMPARE(takenByAnother, taken);
 }
 
 void CommandsTest::roomRuleCountsWhatTheDriverHoldsNow_data()
@@ -906,17 +971,81 @@ void CommandsTest::formRangesAreTheInputRanges()
     QVERIFY(scene.panel);
     const InputDialogForm form(scene.panel->inputDialog);
     const std::pair<QSpinBox *, InputRange> fields[] = {
-        {form.spinBoxHRes, kDriverSizeRange},        {form.spinBoxVRes, kDriverSizeRange},
-        {form.spinBoxFreq, kDriverRateRange},        {form.spinBoxHTotal, kRecordFieldRange},
-        {form.spinBoxHDisplay, kRecordFieldRange},   {form.spinBoxHSyncStart, kRecordFieldRange},
-        {form.spinBoxHSyncWidth, kRecordFieldRange}, {form.spinBoxVTotal, kRecordFieldRange},
-        {form.spinBoxVDisplay, kRecordFieldRange},   {form.spinBoxVSyncStart, kRecordFieldRange},
-        {form.spinBoxVSyncWidth, kRecordFieldRange}, {form.spinBoxPxlClock, kDialogClockKHzRange},
+        {form.spinBoxHRes, kDriverSizeRange},         {form.spinBoxVRes, kDriverSizeRange},
+        {form.spinBoxHTotal, kRecordFieldRange},      {form.spinBoxHDisplay, kRecordFieldRange},
+        {form.spinBoxHSyncStart, kRecordFieldRange},  {form.spinBoxHSyncWidth, kRecordFieldRange},
+        {form.spinBoxVTotal, kRecordFieldRange},      {form.spinBoxVDisplay, kRecordFieldRange},
+        {form.spinBoxVSyncStart, kRecordFieldRange},  {form.spinBoxVSyncWidth, kRecordFieldRange},
+        {form.spinBoxPxlClock, kDialogClockKHzRange},
     };
     for (const auto &[box, range] : fields) {
         QCOMPARE(box->minimum(), int(range.minimum));
         QCOMPARE(box->maximum(), int(range.maximum));
     }
+    QCOMPARE(form.spinBoxFreq->minimum(), double(kDriverRateRange.minimum));
+    QCOMPARE(form.spinBoxFreq->maximum(), double(kDriverRateRange.maximum));
+}
+
+void CommandsTest::rateTypedOnBasicTiming_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("standard"); // the radio button's name
+    QTest::addColumn<int>("written");      // the rate written; 0 for nothing written
+    QTest::addColumn<QString>("why");      // the warning's reason; empty for none
+
+    QTest::newRow("59.94 by CVT") << "59.94"
+                                  << "radioButtonCVT" << 0
+                                  << "1920x1080@59.94: the driver computes cvt from whole hertz; 59.94 is not whole: "
+                                     "use CVT-RB2 in the Timing Calculator or a detailed timing";
+    QTest::newRow("23.976 by GTF") << "23.976"
+                                   << "radioButtonGTF" << 0
+                                   << "1920x1080@23.976: the driver computes gtf from whole hertz; 23.976 is not "
+                                      "whole: use CVT-RB2 in the Timing Calculator or a detailed timing";
+    QTest::newRow("59.94 by DMT") << "59.94"
+                                  << "radioButtonDMT" << 0
+                                  << "1920x1080@59.94: the driver computes dmt from whole hertz; 59.94 is not whole: "
+                                     "use CVT-RB2 in the Timing Calculator or a detailed timing";
+    // Zeros after the point leave the rate whole.
+    QTest::newRow("60.00") << "60.00"
+                           << "radioButtonCVT" << 60 << QString();
+    QTest::newRow("75") << "75"
+                        << "radioButtonCVT" << 75 << QString();
+}
+
+/* Typed as the operator types it: a point was dropped by a field of whole
+ * numbers, and 59.94 asked the driver for 599 Hz. */
+void CommandsTest::rateTypedOnBasicTiming()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, standard);
+    QFETCH(int, written);
+    QFETCH(QString, why);
+
+    StartedScene scene;
+    QVERIFY(scene.panel);
+    ulvVideoModeInputDlg *input = scene.panel->inputDialog;
+    const InputDialogForm form(input);
+    input->showOnBasicTiming();
+    form.spinBoxHRes->setValue(1920);
+    form.spinBoxVRes->setValue(1080);
+    input->findChild<QRadioButton *>(standard)->setChecked(true);
+    form.spinBoxFreq->selectAll();
+    QTest::keyClicks(form.spinBoxFreq, typed);
+    QTest::keyClick(form.spinBoxFreq, Qt::Key_Return);
+
+    const std::vector<FakeCall> writes = scene.fake.callsOf("Vrel_Display_ModeTimingOverride_Set");
+    QCOMPARE(writes.size(), std::size_t(written ? 1 : 0));
+    if (written) {
+        QCOMPARE(writtenOverride(writes.front()).refreshRate, written);
+        QCOMPARE(scene.boxes.seen.size(), 0);
+        return;
+    }
+    QCOMPARE(scene.boxes.seen.size(), 1);
+    verifyBox(scene.boxes.seen.first(), QMessageBox::Warning, kAddFailed, QMessageBox::Ok);
+    QCOMPARE(scene.boxes.seen.first().informativeText, why);
+    // The form stays as typed, for the operator to take another way.
+    QVERIFY(input->isVisible());
+    QCOMPARE(form.spinBoxFreq->text(), typed);
 }
 
 #include "CommandsTest.moc"

@@ -495,17 +495,28 @@ void EndToEndTest::removeOverride()
 void EndToEndTest::applyOverride_data()
 {
     QTest::addColumn<bool>("keep");
-    QTest::newRow("Yes") << true;
-    QTest::newRow("No") << false;
+    QTest::addColumn<bool>("drellikctlMeanwhile"); // drellikctl apply --yes while the question is open
+    QTest::newRow("Yes") << true << false;
+    QTest::newRow("No") << false << false;
+    // The window holds the lock through its question: drellikctl gives up,
+    // and the switch back undoes nothing of its.
+    QTest::newRow("No, drellikctl apply meanwhile") << false << true;
 }
 
 void EndToEndTest::applyOverride()
 {
     QFETCH(bool, keep);
+    QFETCH(bool, drellikctlMeanwhile);
 
     MessageBoxAnswerer boxes;
     QString shownWhileAsked;
-    boxes.whileShown = [&shownWhileAsked](QMessageBox *) { shownWhileAsked = simulator(QStringLiteral("show")); };
+    QStringList drellikctlSaid;
+    boxes.whileShown = [&](QMessageBox *) {
+        shownWhileAsked = simulator(QStringLiteral("show"));
+        if (drellikctlMeanwhile)
+            drellikctlSaid = drellikctlErrors({QStringLiteral("apply"), kMachine.displays.first(), kMachine.runningMode,
+                                               QStringLiteral("--yes"), QStringLiteral("--wait"), QStringLiteral("0")});
+    };
     boxes.queue(MessageBoxAnswer::press(keep ? QMessageBox::Yes : QMessageBox::No));
     ulvMavrin dialog;
     QVERIFY(dialog.initializeTool());
@@ -531,6 +542,10 @@ void EndToEndTest::applyOverride()
                  qPrintable(shown));
     if (kMachine.reportFollowsSwitch)
         QCOMPARE(reportOf(dialog).section(QLatin1Char('\n'), 3, 3), expectedMode);
+    if (drellikctlMeanwhile)
+        QCOMPARE(drellikctlSaid.value(0),
+                 QStringLiteral("The displays are being changed by Drellik (process %1).")
+                     .arg(QCoreApplication::applicationPid()));
 }
 
 void EndToEndTest::applyWithoutAWayBack_data()

@@ -92,6 +92,7 @@ QString lastToolTipLine(const QTreeWidgetItem *item)
 } // namespace
 
 Q_DECLARE_METATYPE(Screens)
+Q_DECLARE_METATYPE(MessageBoxAnswer)
 
 class MainDialogTest : public QObject {
     Q_OBJECT
@@ -106,6 +107,8 @@ private slots:
     void treeShowsEachOverridesTimingAsToolTip();
     void toolTipsSayWhetherTheMonitorTakesTheOverride();
     void calculatorHoldsTheTimingToEveryDisplaysMonitor();
+    void monitorIsAskedBeforeAddAndApply_data();
+    void monitorIsAskedBeforeAddAndApply();
     void checkBoxRebuildsWithoutEnumerating();
     void refreshEnumeratesAgain();
     void refreshWithNoDisplayLeftEmptiesTheReport();
@@ -526,6 +529,89 @@ void MainDialogTest::calculatorHoldsTheTimingToEveryDisplaysMonitor()
     rate->setValue(165);
     QCOMPARE(verdicts->text(), QStringLiteral("DISPLAY1: does not fit: needs 165 Hz; the monitor takes 48-144 Hz\n"
                                               "DISPLAY2: not known (the system gives no EDID for it)"));
+}
+
+void MainDialogTest::monitorIsAskedBeforeAddAndApply_data()
+{
+    QTest::addColumn<QString>("command"); // "standard" 1920x1080, "detailed" 1920x1080, "apply" 1920x1080 on DISPLAY1
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QList<MessageBoxAnswer>>("answers");
+    QTest::addColumn<QString>("asked"); // the question's numbers; empty for no question
+    QTest::addColumn<int>("driverCalls");
+
+    const QString notHeld = QStringLiteral(
+        "\nNot held to the monitor's limits: DISPLAY2 (the system gives no EDID for it)");
+    const QString everyDisplay = QStringLiteral("DISPLAY1: 1920x1080@165 needs 165 Hz; the monitor takes 48-144 Hz")
+        + notHeld;
+    // The rate the standard gives the mode, as drellikctl names it.
+    const QString byCvt = QStringLiteral("DISPLAY1: 1920x1080@165 needs 164.83 Hz; the monitor takes 48-144 Hz")
+        + notHeld;
+    const QString display1 = QStringLiteral("DISPLAY1: 1920x1080@165 needs 165 Hz; the monitor takes 48-144 Hz");
+    const MessageBoxAnswer yes = MessageBoxAnswer::press(QMessageBox::Yes);
+    const MessageBoxAnswer no = MessageBoxAnswer::press(QMessageBox::No);
+
+    QTest::newRow("standard, No") << "standard" << 165 << QList<MessageBoxAnswer>{no} << byCvt << 0;
+    QTest::newRow("standard, Yes") << "standard" << 165 << QList<MessageBoxAnswer>{yes} << byCvt << 2;
+    // Given blind, the answer writes nothing.
+    QTest::newRow("standard, Enter") << "standard" << 165 << QList<MessageBoxAnswer>{MessageBoxAnswer::enter()} << byCvt
+                                     << 0;
+    QTest::newRow("standard, Escape") << "standard" << 165 << QList<MessageBoxAnswer>{MessageBoxAnswer::escape()}
+                                      << byCvt << 0;
+    QTest::newRow("standard the monitor takes") << "standard" << 120 << QList<MessageBoxAnswer>{} << QString() << 2;
+    QTest::newRow("detailed, No") << "detailed" << 165 << QList<MessageBoxAnswer>{no} << everyDisplay << 0;
+    QTest::newRow("detailed, Yes") << "detailed" << 165 << QList<MessageBoxAnswer>{yes} << everyDisplay << 2;
+    // Apply reaches its own display only; the keep question follows.
+    QTest::newRow("apply, No") << "apply" << 165 << QList<MessageBoxAnswer>{no} << display1 << 0;
+    QTest::newRow("apply, Yes") << "apply" << 165 << QList<MessageBoxAnswer>{yes, yes} << display1 << 1;
+    QTest::newRow("apply the monitor takes") << "apply" << 120 << QList<MessageBoxAnswer>{yes} << QString() << 1;
+}
+
+/* Before a write or a switch reaches a display whose monitor does not
+ * take the mode, the operator is asked, in drellikctl's words. */
+void MainDialogTest::monitorIsAskedBeforeAddAndApply()
+{
+    QFETCH(QString, command);
+    QFETCH(int, rate);
+    QFETCH(QList<MessageBoxAnswer>, answers);
+    QFETCH(QString, asked);
+    QFETCH(int, driverCalls);
+
+    FakeDisplayLibrary fake;
+    addScreen(fake, 0, "Quen Vistra 8", "\\\\.\\DISPLAY1", "Arvel Panel 24", 1920, 1080, 60);
+    addScreen(fake, 1, "Quen Vistra 8", "\\\\.\\DISPLAY2", "Arvel Panel 19", 1920, 1080, 60);
+    fake.model.findDisplay(0, 0)->overrides = {detailedOverride(297000), detailedOverride(408380)};
+    MessageBoxAnswerer boxes;
+    for (const MessageBoxAnswer &answer : answers)
+        boxes.queue(answer);
+    ulvMavrin dialog;
+    dialog.setMonitorSource(monitorsOf({{"\\\\.\\DISPLAY1", TestMonitors::upTo144Hz()}}));
+    QVERIFY(dialog.initializeTool());
+    fake.clearLog();
+
+    const uint64_t clockKHz = rate == 165 ? 408380 : 297000;
+    if (command == QLatin1String("standard"))
+        dialog.addOverride(1920, 1080, rate, StandardCvt);
+    else if (command == QLatin1String("detailed"))
+        dialog.addOverrideTiming(videoTimingOf(TestMonitors::timing1080(clockKHz)));
+    else
+        dialog.applyOverride(QStringLiteral("DISPLAY1"), 1920, 1080, rate);
+
+    const bool apply = command == QLatin1String("apply");
+    QCOMPARE(fake.countOf(apply ? "Vrel_Display_Modes_Set" : "Vrel_Display_ModeTimingOverride_Set"), driverCalls);
+    if (asked.isEmpty()) {
+        for (const SeenMessageBox &box : std::as_const(boxes.seen))
+            QCOMPARE(box.text, QStringLiteral("Keep this mode?"));
+        return;
+    }
+    QVERIFY(!boxes.seen.isEmpty());
+    const SeenMessageBox &question = boxes.seen.first();
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QCOMPARE(question.text,
+             apply ? QStringLiteral("The monitor does not take this mode. Switch to it all the same?")
+                   : QStringLiteral("The monitor does not take this mode. Add it all the same?"));
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.defaultButton, QMessageBox::No);
+    QCOMPARE(question.informativeText, asked);
 }
 
 void MainDialogTest::checkBoxRebuildsWithoutEnumerating()

@@ -256,6 +256,25 @@ TEST_F(CtlOnFake, ApplyThatDoesNotVerifySwitchesBackBeforeItFails)
     EXPECT_EQ(err.str(), "Could not apply video mode!\n");
 }
 
+/* Something that takes no lock switched the display while the question
+ * was open: the switch back would undo that, not the mode switched to. */
+TEST_F(CtlOnFake, ApplyLeavesAModeSwitchedMeanwhile)
+{
+    const AnswerReader switchedMeanwhile = [&](std::string &line) {
+        fake.model.findDisplay(0, 0)->modes[0] = fakeMode(1600, 1200, 60.0f);
+        line = "n";
+        return LineWait::Line;
+    };
+    EXPECT_EQ(commands.apply("DISPLAY1", {1280, 1024, 60}, switchedMeanwhile, 15), ExitModeNotKept);
+    EXPECT_EQ(fake.countOf("Vrel_Display_Modes_Set"), 1);
+    EXPECT_EQ(fake.model.findDisplay(0, 0)->modes[0].width, 1600);
+    const std::string said = out.str();
+    const std::string ending = "DISPLAY1: not kept; it runs 1600x1200@60 now, not 1280x1024@60 as switched to, so it "
+                               "was not switched back\n";
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), ending.size())), ending) << said;
+    EXPECT_EQ(err.str(), "");
+}
+
 /* How the fake driver takes a mode switch. */
 enum class SwitchBehaviour {
     Runs,                /* runs what it is asked */

@@ -8,6 +8,7 @@
 #define DRELLIK_TESTS_INPUTDIALOGFORM_H
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -33,7 +34,7 @@ struct InputDialogForm {
     DRELLIK_FORM_WIDGET(QWidget, tabDetailed)
     DRELLIK_FORM_WIDGET(QSpinBox, spinBoxHRes)
     DRELLIK_FORM_WIDGET(QSpinBox, spinBoxVRes)
-    DRELLIK_FORM_WIDGET(QSpinBox, spinBoxFreq)
+    DRELLIK_FORM_WIDGET(QDoubleSpinBox, spinBoxFreq)
     DRELLIK_FORM_WIDGET(QRadioButton, radioButtonCVT)
     DRELLIK_FORM_WIDGET(QRadioButton, radioButtonGTF)
     DRELLIK_FORM_WIDGET(QRadioButton, radioButtonDMT)

@@ -133,22 +133,28 @@ void TimingCalculatorTest::showsTheTiming()
 void TimingCalculatorTest::basicTimingPrefillsTheMode_data()
 {
     QTest::addColumn<int>("width");
+    QTest::addColumn<double>("rate");
     QTest::addColumn<QString>("radioButton");
     QTest::addColumn<QString>("standardShown");
     QTest::addColumn<QString>("focused");
 
     // A mode on Basic Timing leaves the standard the one choice to make;
     // without one the operator starts with the width.
-    QTest::newRow("mode by CVT") << 2560 << QStringLiteral("radioButtonCVT") << QStringLiteral("CVT")
+    QTest::newRow("mode by CVT") << 2560 << 120.0 << QStringLiteral("radioButtonCVT") << QStringLiteral("CVT")
                                  << QStringLiteral("comboBoxStandard");
-    QTest::newRow("mode by DMT") << 2560 << QStringLiteral("radioButtonDMT") << QStringLiteral("DMT")
+    QTest::newRow("mode by DMT") << 2560 << 120.0 << QStringLiteral("radioButtonDMT") << QStringLiteral("DMT")
                                  << QStringLiteral("comboBoxStandard");
-    QTest::newRow("no mode") << 0 << QStringLiteral("radioButtonDMT") << QString() << QStringLiteral("spinBoxWidth");
+    // The way to a rate the driver's standards cannot have.
+    QTest::newRow("rate with decimals") << 2560 << 59.94 << QStringLiteral("radioButtonCVT") << QStringLiteral("CVT")
+                                        << QStringLiteral("comboBoxStandard");
+    QTest::newRow("no mode") << 0 << 120.0 << QStringLiteral("radioButtonDMT") << QString()
+                             << QStringLiteral("spinBoxWidth");
 }
 
 void TimingCalculatorTest::basicTimingPrefillsTheMode()
 {
     QFETCH(int, width);
+    QFETCH(double, rate);
     QFETCH(QString, radioButton);
     QFETCH(QString, standardShown);
     QFETCH(QString, focused);
@@ -159,7 +165,7 @@ void TimingCalculatorTest::basicTimingPrefillsTheMode()
     QVERIFY(QTest::qWaitForWindowActive(&input));
     ui.spinBoxHRes->setValue(width);
     ui.spinBoxVRes->setValue(1440);
-    ui.spinBoxFreq->setValue(120);
+    ui.spinBoxFreq->setValue(rate);
     input.findChild<QRadioButton *>(radioButton)->setChecked(true);
     QTest::mousePress(formWidget<QPushButton>(&input, "buttonBasicCalculator"), Qt::LeftButton);
 
@@ -172,7 +178,7 @@ void TimingCalculatorTest::basicTimingPrefillsTheMode()
         return;
     QCOMPARE(form.spinBoxWidth->value(), width);
     QCOMPARE(form.spinBoxHeight->value(), 1440);
-    QCOMPARE(form.doubleSpinBoxRate->value(), 120.0);
+    QCOMPARE(form.doubleSpinBoxRate->value(), rate);
     QCOMPARE(form.comboBoxStandard->currentText(), standardShown);
 }
 

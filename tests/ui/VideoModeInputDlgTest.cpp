@@ -25,7 +25,7 @@
 namespace {
 
 /* Digits typed over a field's value, selected as tabbing into it does. */
-void typeInto(QSpinBox *box, const QString &digits)
+void typeInto(QAbstractSpinBox *box, const QString &digits)
 {
     box->selectAll();
     QTest::keyClicks(box, digits);
@@ -103,7 +103,8 @@ void VideoModeInputDlgTest::widgetTreeMatchesTheForm_data()
         {"spinBoxVRes", "QSpinBox", "groupBoxGlobal", ""},
         {"labelVRes", "QLabel", "groupBoxGlobal", "Vertical Resolution"},
         {"labelFreq", "QLabel", "groupBoxGlobal", "Refresh rate in Hz"},
-        {"spinBoxFreq", "QSpinBox", "groupBoxGlobal", ""},
+        // Whole hertz as before, and a rate with decimals as typed.
+        {"spinBoxFreq", "RateSpinBox", "groupBoxGlobal", ""},
         {"groupBoxTS", "QGroupBox", "groupBoxGlobal", "Timing Standard"},
         {"radioButtonGTF", "QRadioButton", "groupBoxTS", "GTF"},
         {"radioButtonCVT", "QRadioButton", "groupBoxTS", "CVT"},
@@ -224,13 +225,15 @@ void VideoModeInputDlgTest::spinBoxLimits()
     QFETCH(int, maximum);
     QFETCH(int, step);
 
-    auto *spinBox = dialog->findChild<QSpinBox *>(name);
+    // The rate's field holds decimals; its limits are whole all the same.
+    auto *spinBox = dialog->findChild<QAbstractSpinBox *>(name);
     QVERIFY(spinBox != nullptr);
-    QCOMPARE(spinBox->minimum(), 0);
-    QCOMPARE(spinBox->maximum(), maximum);
-    QCOMPARE(spinBox->singleStep(), step);
-    QCOMPARE(spinBox->value(), 0);
-    QVERIFY(spinBox->prefix().isEmpty() && spinBox->suffix().isEmpty());
+    QCOMPARE(spinBox->property("minimum").toDouble(), 0.0);
+    QCOMPARE(spinBox->property("maximum").toDouble(), double(maximum));
+    QCOMPARE(spinBox->property("singleStep").toDouble(), double(step));
+    QCOMPARE(spinBox->property("value").toDouble(), 0.0);
+    QCOMPARE(spinBox->text(), QStringLiteral("0"));
+    QVERIFY(spinBox->property("prefix").toString().isEmpty() && spinBox->property("suffix").toString().isEmpty());
     QVERIFY(spinBox->keyboardTracking());
 }
 
@@ -372,7 +375,7 @@ void VideoModeInputDlgTest::basicOkSendsTheModeTyped()
     QFETCH(QString, rate);
 
     form->radioButtonCVT->setChecked(true);
-    const std::pair<QSpinBox *, QString> fields[] = {
+    const std::pair<QAbstractSpinBox *, QString> fields[] = {
         {form->spinBoxHRes, width}, {form->spinBoxVRes, height}, {form->spinBoxFreq, rate}};
     for (const auto &[box, digits] : fields)
         typeInto(box, digits);
@@ -508,7 +511,7 @@ void VideoModeInputDlgTest::cancelAndAddAgainKeepsEveryField()
     QCOMPARE(ui.tabVideoMode->currentWidget(), ui.tabBasic);
     QCOMPARE(ui.spinBoxHRes->value(), 1600);
     QCOMPARE(ui.spinBoxVRes->value(), 1200);
-    QCOMPARE(ui.spinBoxFreq->value(), 85);
+    QCOMPARE(ui.spinBoxFreq->value(), 85.0);
     QVERIFY(ui.radioButtonCVT->isChecked());
     for (int i = 0; i < 8; ++i)
         QCOMPARE(detailedBoxes[i]->value(), detailed[i]);
