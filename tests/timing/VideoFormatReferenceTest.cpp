@@ -119,7 +119,10 @@ TEST(VideoFormatTable, RatesAreTheFormatsKnownRates)
         int vic;
         bool videoRate;
         double rate;
-    } kCases[] = {{16, false, 60.0}, {16, true, 60000.0 / 1001.0}, {5, false, 60.0}, {32, true, 24000.0 / 1001.0},
+    } kCases[] = {{16, false, 60.0},
+                  {16, true, 60000.0 / 1001.0},
+                  {5, false, 60.0},
+                  {32, true, 24000.0 / 1001.0},
                   /* Two equal fields of 625 lines at 72 MHz. */
                   {39, false, 50.0}};
     for (const auto &c : kCases) {
