@@ -165,8 +165,8 @@ namespace {
 
 /* OVT where its least lines hold, 20 of vertical blanking and 14 from the
  * sync's start to the first active line, worked out by hand from
- * CTA-861-I's steps: edid-decode builds before 2023 lack these minimums,
- * so they cannot be the reference here. The horizontal sync and back
+ * CTA-861-I's steps: Debian 12's edid-decode (a 2022 build) lacks these
+ * minimums, so it cannot be the reference here. The horizontal sync and back
  * porch are 32 pixels each and the vertical sync 8 lines, as always. */
 struct HandWorkedOvt {
     int width;
