@@ -217,6 +217,7 @@ ReadResult readEdid(const std::vector<uint8_t> &bytes)
     Monitor &monitor = result.monitor;
     monitor.version = di_edid_get_version(edid);
     monitor.revision = di_edid_get_revision(edid);
+    monitor.digitalInput = di_edid_get_video_input_digital(edid) != nullptr;
     monitor.identity = identityOf(edid);
     /* The count the EDID gives, which the structure check held to the
      * blocks there are: the library leaves out blocks of kinds it does

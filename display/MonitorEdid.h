@@ -74,6 +74,8 @@ struct VideoFormatCode {
 struct Monitor {
     int version = 0;
     int revision = 0;
+    /* The basic parameters' video input: digital, or analog. */
+    bool digitalInput = false;
     Identity identity;
     std::optional<RangeLimits> rangeLimits;
     /* The base block's first detailed timing is the preferred one. */

@@ -35,27 +35,21 @@ std::string kiloHertzText(double kHz)
     return text;
 }
 
-/* The rates rounded as the limits hold them. */
-void widenBy(Limits &limits, const DisplayTiming::Timing &timing)
+/* The kernel's mode_is_rb: CVT reduced blanking (v1) by its blanking's
+ * shape, whatever standard made the timing. */
+bool hasReducedBlankingShape(const DisplayTiming::Timing &timing)
 {
-    const int32_t vertical = wholeOf(verticalHz(timing));
-    const int32_t horizontal = wholeOf(DisplayTiming::lineRateKHz(timing));
-    const Limits before = limits;
-    limits.minVerticalHz = std::min(limits.minVerticalHz, vertical);
-    limits.maxVerticalHz = std::max(limits.maxVerticalHz, vertical);
-    limits.minHorizontalKHz = std::min(limits.minHorizontalKHz, horizontal);
-    limits.maxHorizontalKHz = std::max(limits.maxHorizontalKHz, horizontal);
-    if (limits.maxPixelClockHz != 0)
-        limits.maxPixelClockHz = std::max(limits.maxPixelClockHz, timing.pixelClockHz);
-    if (limits.maxActivePixels != 0)
-        limits.maxActivePixels = std::max(limits.maxActivePixels, timing.hDisplay);
-    if (limits.minVerticalHz != before.minVerticalHz || limits.maxVerticalHz != before.maxVerticalHz ||
-        limits.minHorizontalKHz != before.minHorizontalKHz || limits.maxHorizontalKHz != before.maxHorizontalKHz ||
-        limits.maxPixelClockHz != before.maxPixelClockHz || limits.maxActivePixels != before.maxActivePixels) {
-        limits.leniency.push_back("widened to take the monitor's own " + std::to_string(timing.hDisplay) + "x" +
-                                  std::to_string(timing.vDisplay) + " at " +
-                                  hertzText(verticalHz(timing)));
-    }
+    return timing.hTotal - timing.hDisplay == 160 && timing.hSyncStart + timing.hSyncWidth - timing.hDisplay == 80
+        && timing.hSyncWidth == 32 && timing.vSyncStart - timing.vDisplay == 3;
+}
+
+/* The kernel's drm_monitor_supports_rb. */
+bool takesReducedBlanking(const MonitorEdid::Monitor &monitor)
+{
+    if (monitor.revision >= 4)
+        return monitor.rangeLimits && monitor.rangeLimits->kind == MonitorEdid::RangeKind::Cvt
+            && monitor.rangeLimits->reducedBlanking;
+    return monitor.digitalInput;
 }
 
 } // namespace
@@ -78,12 +72,11 @@ std::optional<Limits> limitsOf(const MonitorEdid::Monitor &monitor)
     limits.maxHorizontalKHz = range.maxHorizontalKHz;
     limits.maxPixelClockHz = range.maxPixelClockHz;
     limits.maxActivePixels = range.maxActivePixels;
+    limits.reducedBlanking = takesReducedBlanking(monitor);
     if (limits.maxPixelClockHz != 0 && range.kind != MonitorEdid::RangeKind::Cvt) {
         limits.maxPixelClockHz += kCoarseClockLeniencyHz;
         limits.leniency.push_back("a clock limit in 10 MHz steps takes 5.001 MHz more");
     }
-    for (const DisplayTiming::Timing &own : monitor.detailedTimings)
-        widenBy(limits, own);
     return limits;
 }
 
@@ -120,6 +113,8 @@ Fit checkFit(const MonitorEdid::Monitor &monitor, const Limits &limits, const Di
     if (limits.maxActivePixels != 0 && timing.hDisplay > limits.maxActivePixels)
         problems.push_back("is " + std::to_string(timing.hDisplay) + " pixels wide; the monitor takes " +
                            std::to_string(limits.maxActivePixels) + " pixels a line");
+    if (!limits.reducedBlanking && hasReducedBlankingShape(timing))
+        problems.push_back("has reduced blanking; the monitor does not take reduced blanking");
     for (const std::string &problem : problems)
         fit.problem += (fit.problem.empty() ? "" : "; ") + problem;
     fit.fits = problems.empty();

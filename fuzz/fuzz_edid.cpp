@@ -62,12 +62,11 @@ void checkMonitor(const std::vector<uint8_t> &bytes)
     expect(!MonitorLimits::takesText(*limits).empty());
     const MonitorLimits::Fit fit = MonitorLimits::checkFit(monitor, *limits, fixedTiming());
     expect(fit.fits == fit.problem.empty());
-    // The limits themselves, not the own-timing exemption, must take them.
-    MonitorEdid::Monitor stranger = monitor;
-    stranger.detailedTimings.clear();
+    // The monitor's own timings are taken as they are, whatever the range
+    // says; the range is not widened to take them.
     for (const DisplayTiming::Timing &own : monitor.detailedTimings) {
         expect(MonitorLimits::isOwnTiming(monitor, own));
-        expect(MonitorLimits::checkFit(stranger, *limits, own).fits);
+        expect(MonitorLimits::checkFit(monitor, *limits, own).fits);
     }
 }
 

@@ -18,7 +18,8 @@ namespace {
 constexpr int kCellGranularity = 8;
 constexpr double kMinVSyncAndBackPorchMicroseconds = 550.0;
 constexpr int kVFrontPorch = 3;
-constexpr int kMinVBackPorch = 6;
+/* As edid-decode and libdisplay-info hold CVT's minimum back porch. */
+constexpr int kMinVBackPorch = 7;
 /* The duty-cycle line's C' and M' (percent, and percent per microsecond
  * x 1000), from the default C = 40, M = 600, K = 128, J = 20. */
 constexpr double kDutyCycleOffset = 30.0;

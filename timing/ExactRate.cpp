@@ -99,6 +99,10 @@ ExactRateTiming exactRateTiming(const Timing &standard, const FrameRate &asked)
         if (hTotal < hLeast || hTotal > kRecordMaxField)
             continue;
         for (int32_t lines = -kExactRateVerticalLines; lines <= kExactRateVerticalLines; ++lines) {
+            // An interlaced frame's two fields take a line each: its total
+            // keeps its parity (odd with a half line a field, even without).
+            if (standard.interlaced && lines % 2 != 0)
+                continue;
             const int32_t vTotal = standard.vTotal + lines;
             if (vTotal < vLeast || vTotal > kRecordMaxField)
                 continue;

@@ -6,7 +6,8 @@
  * other totals near the standard's often make the rate exact with a
  * clock the record holds (1920x1080 at 24000/1001 Hz: 2600 x 1001 at
  * 62.40 MHz). The syncs keep their places; the extra or lesser blanking
- * is the back porch's.
+ * is the back porch's; an interlaced frame moves by whole pairs of lines,
+ * a line a field, so that its fields stay as they were.
  */
 #ifndef DRELLIK_TIMING_EXACTRATE_H
 #define DRELLIK_TIMING_EXACTRATE_H

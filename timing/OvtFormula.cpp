@@ -21,8 +21,12 @@ namespace DisplayTiming {
 namespace {
 
 constexpr int64_t kMinVBlankMicroseconds = 460;
+/* However short the lines: at small heights and low rates the times
+ * above take fewer lines than these. */
+constexpr int64_t kMinVBlankLines = 20;
 /* From the start of the vertical sync to the first active line. */
 constexpr int64_t kMinVSyncToActiveMicroseconds = 400;
+constexpr int64_t kMinVSyncToActiveLines = 14;
 constexpr int kVSync = 8;
 constexpr int kHSync = 32;
 constexpr int kHBackPorch = 32;
@@ -120,10 +124,11 @@ TimingResult ovtFormula(int width, int height, double refreshRate)
         return timingError("the refresh rate is too high for OVT");
 
     /* The fewest lines of at least 460 microseconds at the highest rate,
-     * in whole steps of the family. */
-    const int64_t minVBlank = (kMinVBlankMicroseconds * height * highest + 1000000 - kMinVBlankMicroseconds * highest
-                               - 1)
-        / (1000000 - kMinVBlankMicroseconds * highest);
+     * and at least 20, in whole steps of the family. */
+    const int64_t activeMicrosecondsTimesRate = 1000000 - kMinVBlankMicroseconds * highest;
+    const int64_t vBlankForTime = (kMinVBlankMicroseconds * height * highest + activeMicrosecondsTimesRate - 1)
+        / activeMicrosecondsTimesRate;
+    const int64_t minVBlank = std::max(kMinVBlankLines, vBlankForTime);
     const int64_t minVTotal = roundUpTo(height + minVBlank, family.vTotalStep);
 
     const int64_t lineRate = minVTotal * highest;
@@ -135,7 +140,8 @@ TimingResult ovtFormula(int width, int height, double refreshRate)
 
     /* A lower rate of the family keeps the line rate and the clock. */
     const int64_t vTotal = totals.vTotal * highest / rate;
-    const int64_t vSyncToActive = (kMinVSyncToActiveMicroseconds * highest * totals.vTotal + 999999) / 1000000;
+    const int64_t vSyncToActive = std::max(
+        kMinVSyncToActiveLines, (kMinVSyncToActiveMicroseconds * highest * totals.vTotal + 999999) / 1000000);
 
     Timing timing;
     timing.hDisplay = width;

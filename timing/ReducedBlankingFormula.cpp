@@ -19,8 +19,12 @@ struct ReducedBlankingConstants {
     int hBlank;
     int hFrontPorch;
     int hSync;
-    /* v1: fixed; v2: the least, the rest of the blanking goes here. */
+    /* v1: fixed; v2 and v3: the least, the rest of the blanking goes
+     * here. */
     int vFrontPorch;
+    /* v1: the least, the rest of the blanking goes here; v2 and v3:
+     * fixed. */
+    int vBackPorch;
     /* 0: the aspect-ratio width of CVT. */
     int vSync;
     double clockStepMHz;
@@ -28,12 +32,11 @@ struct ReducedBlankingConstants {
     int cellGranularity;
 };
 
-constexpr ReducedBlankingConstants kVersion1 = {160, 48, 32, 3, 0, 0.25, false, 8};
-constexpr ReducedBlankingConstants kVersion2 = {80, 8, 32, 1, 8, 0.001, false, 1};
-constexpr ReducedBlankingConstants kVersion3 = {80, 8, 32, 1, 8, 0.25, true, 8};
+constexpr ReducedBlankingConstants kVersion1 = {160, 48, 32, 3, 7, 0, 0.25, false, 8};
+constexpr ReducedBlankingConstants kVersion2 = {80, 8, 32, 1, 6, 8, 0.001, false, 1};
+constexpr ReducedBlankingConstants kVersion3 = {80, 8, 32, 1, 6, 8, 0.25, true, 8};
 
 constexpr double kMinVBlankMicroseconds = 460.0;
-constexpr int kMinVBackPorch = 6;
 
 const ReducedBlankingConstants &constantsOf(ReducedBlanking version)
 {
@@ -68,7 +71,7 @@ TimingResult reducedBlankingFormula(ReducedBlanking version, int width, int heig
     if (hPeriodEstimate <= 0.0)
         return timingError("the refresh rate is too high for reduced blanking at this height");
     const int vBlankLines = int(std::floor(kMinVBlankMicroseconds / hPeriodEstimate)) + 1;
-    const int vBlank = std::max(vBlankLines, constants.vFrontPorch + vSync + kMinVBackPorch);
+    const int vBlank = std::max(vBlankLines, constants.vFrontPorch + vSync + constants.vBackPorch);
     const int vTotal = height + vBlank;
     /* v1 and v3 count the width in 8-pixel character cells and v2 in
      * pixels; a width between cells keeps the clock of the width in whole cells
@@ -94,7 +97,7 @@ TimingResult reducedBlankingFormula(ReducedBlanking version, int width, int heig
     if (version == ReducedBlanking::Version1)
         timing.vSyncStart = height + constants.vFrontPorch;
     else
-        timing.vSyncStart = vTotal - kMinVBackPorch - vSync;
+        timing.vSyncStart = vTotal - constants.vBackPorch - vSync;
     timing.hSyncPolarity = SyncPolarity::Positive;
     timing.vSyncPolarity = SyncPolarity::Negative;
     timing.pixelClockHz = uint64_t(std::llround(clockMHz * 1000.0)) * 1000;

@@ -16,8 +16,9 @@ constexpr SyncPolarity kN = SyncPolarity::Negative;
 
 /* Columns: code, width, height, interlaced, horizontal front porch, sync
  * and back porch, vertical front porch, sync and back porch, clock in kHz,
- * sync polarities horizontal then vertical, has the video rate, shape.
- * Checked field by field against edid-decode (tests/timing). */
+ * sync polarities horizontal then vertical, has the video rate, shape,
+ * and for VIC 39 alone, fields equal. Checked field by field against
+ * edid-decode (tests/timing). */
 // clang-format off
 constexpr VideoFormat kVics[] = {
     {1, 640, 480, false, 16, 96, 48, 10, 2, 33, 25175, kN, kN, false, "4:3"},
@@ -58,7 +59,7 @@ constexpr VideoFormat kVics[] = {
     {36, 2880, 480, false, 64, 248, 240, 9, 6, 30, 108000, kN, kN, false, "16:9"},
     {37, 2880, 576, false, 48, 256, 272, 5, 5, 39, 108000, kN, kN, false, "4:3"},
     {38, 2880, 576, false, 48, 256, 272, 5, 5, 39, 108000, kN, kN, false, "16:9"},
-    {39, 1920, 1080, true, 32, 168, 184, 23, 5, 57, 72000, kP, kN, false, "16:9"},
+    {39, 1920, 1080, true, 32, 168, 184, 23, 5, 57, 72000, kP, kN, false, "16:9", true},
     {40, 1920, 1080, true, 528, 44, 148, 2, 5, 15, 148500, kP, kP, false, "16:9"},
     {41, 1280, 720, false, 440, 40, 220, 5, 5, 20, 148500, kP, kP, false, "16:9"},
     {42, 720, 576, false, 12, 64, 68, 5, 5, 39, 54000, kN, kN, false, "4:3"},
@@ -210,9 +211,10 @@ const VideoFormat *findVideoFormat(VideoFormatCodes codes, int32_t code)
 Timing videoFormatTiming(const VideoFormat &format, bool videoRate)
 {
     /* An interlaced frame has two fields, each half a line longer than
-     * its porches and sync count, as X11 modelines write a frame. */
+     * its porches and sync count (unless the fields are equal), as X11
+     * modelines write a frame. */
     const int32_t fields = format.interlaced ? 2 : 1;
-    const int32_t halfLines = format.interlaced ? 1 : 0;
+    const int32_t halfLines = format.interlaced && !format.equalFields ? 1 : 0;
     Timing timing;
     timing.hDisplay = format.width;
     timing.hSyncStart = format.width + format.hFrontPorch;

@@ -16,7 +16,8 @@
 namespace DisplayTiming {
 
 /* For an interlaced format the vertical porches and sync are a field's,
- * each field half a line longer than these count. */
+ * each field half a line longer than these count, unless the format's
+ * fields are equal. */
 struct VideoFormat {
     uint16_t code;
     int16_t width;
@@ -34,6 +35,9 @@ struct VideoFormat {
     bool hasVideoRate;
     /* The picture's shape: "16:9", "64:27". */
     const char *aspectRatio;
+    /* Interlaced with two fields of whole, equal lines and no half line:
+     * 1080i at 50 Hz on 1250 lines (VIC 39), the frame total even. */
+    bool equalFields = false;
 };
 
 enum class VideoFormatCodes { Vic, HdmiVic };

@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT */
-/* Whether a monitor takes a timing, by its EDID's range limits and the
- * kernel's leniency, on EDIDs the tests build. */
+/* Whether a monitor takes a timing, by its EDID's range limits held as
+ * the kernel holds them, on EDIDs the tests build. */
 #include "EdidBuilder.h"
 #include "MonitorLimits.h"
 
@@ -17,6 +17,11 @@ Timing timing1080(uint64_t clockKHz)
     return progressiveTiming(1920, 88, 44, 148, 1080, 4, 5, 36, clockKHz);
 }
 
+/* CVT reduced blanking v1's 1920x1080 at 60 Hz, of the shape the kernel
+ * knows reduced blanking by; v2's, of another shape. */
+const Timing kReducedBlanking1080 = progressiveTiming(1920, 48, 32, 80, 1080, 3, 5, 23, 138500);
+const Timing kReducedBlanking2_1080 = progressiveTiming(1920, 8, 32, 40, 1080, 17, 8, 6, 133320);
+
 EdidRange rangeOf(int minV, int maxV, int minH, int maxH, int clockMHz, bool cvt, int quartersOff = 0)
 {
     EdidRange range = rangeLimits(minV, maxV, minH, maxH, clockMHz);
@@ -25,6 +30,14 @@ EdidRange rangeOf(int minV, int maxV, int minH, int maxH, int clockMHz, bool cvt
     return range;
 }
 
+EdidRange withoutReducedBlanking(EdidRange range)
+{
+    range.reducedBlanking = false;
+    return range;
+}
+
+enum class Input { Digital, Analog };
+
 struct FitCase {
     const char *name;
     int revision;
@@ -32,7 +45,10 @@ struct FitCase {
     Timing own;      /* the monitor's preferred timing */
     Timing asked;
     const char *problem; /* empty: fits */
+    Input input = Input::Digital;
 };
+
+constexpr const char *kNoReducedBlanking = "has reduced blanking; the monitor does not take reduced blanking";
 
 const FitCase kFitCases[] = {
     {"Inside", 4, rangeOf(48, 144, 30, 230, 600, true), timing1080(148500), timing1080(297000), ""},
@@ -56,11 +72,31 @@ const FitCase kFitCases[] = {
     {"Edid13ClockLenient", 3, rangeOf(24, 120, 30, 140, 150, false), timing1080(148500), timing1080(155000), ""},
     {"Edid13ClockAbove", 3, rangeOf(24, 120, 30, 140, 150, false), timing1080(148500), timing1080(155010),
      "needs 155.01 MHz; the monitor takes up to 155.00 MHz"},
-    /* A range that leaves out the monitor's own 76 Hz is widened to it. */
-    {"OwnTimingWidens", 4, rangeOf(50, 75, 30, 80, 170, true), timing1080(188100), timing1080(188000), ""},
-    {"OwnTimingWidensNoFurther", 4, rangeOf(50, 75, 30, 80, 170, true), timing1080(188100), timing1080(193000),
-     "needs 77.98 Hz; the monitor takes 50-76 Hz; needs 87.7 kHz; the monitor takes 30-86 kHz; needs 193.00 MHz; "
-     "the monitor takes up to 188.10 MHz"},
+    /* A range that leaves out the monitor's own 76 Hz takes that timing as
+     * it is, and is not widened to take what lies near it. */
+    {"OwnTimingTaken", 4, rangeOf(50, 75, 30, 80, 170, true), timing1080(188100), timing1080(188100), ""},
+    {"OwnTimingWidensNothingNear", 4, rangeOf(50, 75, 30, 80, 170, true), timing1080(188100), timing1080(188000),
+     "needs 75.96 Hz; the monitor takes 50-75 Hz; needs 85.5 kHz; the monitor takes 30-80 kHz; needs 188.00 MHz; "
+     "the monitor takes up to 170.00 MHz"},
+    /* A 48-60 Hz monitor with its own 1080p at 120 Hz takes no other mode
+     * at 120 Hz: a box around its own timing would take 1280x1024 at
+     * 120 Hz, whose line rate and clock lie inside it. */
+    {"OwnTimingWidensNothingElse", 4, rangeOf(48, 60, 30, 140, 300, true), timing1080(297000),
+     progressiveTiming(1280, 48, 112, 248, 1024, 1, 3, 38, 215929), "needs 120 Hz; the monitor takes 48-60 Hz"},
+    /* Reduced blanking as the kernel holds it: EDID 1.4 by the CVT form's
+     * bit, EDID 1.3 by a digital input; v2's shape is not v1's. */
+    {"ReducedBlankingWithTheBit", 4, rangeOf(48, 75, 30, 85, 170, true), timing1080(148500), kReducedBlanking1080, ""},
+    {"ReducedBlankingWithoutTheBit", 4, withoutReducedBlanking(rangeOf(48, 75, 30, 85, 170, true)), timing1080(148500),
+     kReducedBlanking1080, kNoReducedBlanking},
+    {"ReducedBlankingLimitsOnly", 4, rangeOf(48, 75, 30, 85, 170, false), timing1080(148500), kReducedBlanking1080,
+     kNoReducedBlanking},
+    {"ReducedBlankingDigital13", 3, rangeOf(48, 75, 30, 85, 170, false), timing1080(148500), kReducedBlanking1080, ""},
+    {"ReducedBlankingAnalog13", 3, rangeOf(48, 75, 30, 85, 170, false), timing1080(148500), kReducedBlanking1080,
+     kNoReducedBlanking, Input::Analog},
+    {"ReducedBlankingOwnTimingTaken", 3, rangeOf(48, 75, 30, 85, 170, false), kReducedBlanking1080,
+     kReducedBlanking1080, "", Input::Analog},
+    {"ReducedBlanking2NotTheKernelsShape", 4, rangeOf(48, 75, 30, 85, 170, false), timing1080(148500),
+     kReducedBlanking2_1080, ""},
 };
 
 class MonitorFit : public testing::TestWithParam<FitCase> {};
@@ -68,8 +104,11 @@ class MonitorFit : public testing::TestWithParam<FitCase> {};
 TEST_P(MonitorFit, HoldsTheTimingToTheLimits)
 {
     const FitCase &c = GetParam();
-    const MonitorEdid::ReadResult read =
-        MonitorEdid::readEdid(EdidBuilder().version(c.revision).range(c.range).detailedTiming(c.own).bytes());
+    EdidBuilder edid;
+    if (c.input == Input::Analog)
+        edid.analogInput();
+    const MonitorEdid::ReadResult read = MonitorEdid::readEdid(
+        edid.version(c.revision).range(c.range).detailedTiming(c.own).bytes());
     ASSERT_TRUE(read.ok) << read.error;
     const std::optional<MonitorLimits::Limits> limits = MonitorLimits::limitsOf(read.monitor);
     ASSERT_TRUE(limits.has_value());
@@ -89,8 +128,8 @@ TEST(MonitorLimits, OwnTimingIsTakenOutsideTheStatedRange)
     ASSERT_TRUE(read.ok) << read.error;
     const MonitorLimits::Limits limits = *MonitorLimits::limitsOf(read.monitor);
     EXPECT_TRUE(MonitorLimits::checkFit(read.monitor, limits, own).fits);
-    EXPECT_EQ(MonitorLimits::takesText(limits), "the monitor takes 50-76 Hz, 30-86 kHz, up to 188.10 MHz");
-    ASSERT_EQ(limits.leniency.size(), 1u);
+    EXPECT_EQ(MonitorLimits::takesText(limits), "the monitor takes 50-75 Hz, 30-80 kHz, up to 170.00 MHz");
+    EXPECT_TRUE(limits.leniency.empty());
 }
 
 TEST(MonitorLimits, NoneWithoutRangeLimits)

@@ -162,6 +162,12 @@ EdidBuilder &EdidBuilder::version(int revision)
     return *this;
 }
 
+EdidBuilder &EdidBuilder::analogInput()
+{
+    m_digital = false;
+    return *this;
+}
+
 EdidBuilder &EdidBuilder::maker(const std::string &pnpId)
 {
     m_maker = pnpId;
@@ -242,7 +248,8 @@ std::vector<uint8_t> EdidBuilder::bytes() const
     base[17] = uint8_t(m_year - 1990);
     base[18] = 1;
     base[19] = uint8_t(m_revision);
-    base[20] = m_revision >= 4 ? 0xa5 : 0x80; /* digital; 1.4: 8 bits, DisplayPort */
+    /* Digital (1.4: 8 bits, DisplayPort), or analog at 0.7 V. */
+    base[20] = !m_digital ? 0x00 : m_revision >= 4 ? 0xa5 : 0x80;
     base[21] = 60;
     base[22] = 34;
     base[23] = 120; /* gamma 2.2 */

@@ -40,6 +40,8 @@ public:
     EdidBuilder();
 
     EdidBuilder &version(int revision); /* 1.3 or 1.4 */
+    /* An analog video input; digital otherwise. */
+    EdidBuilder &analogInput();
     EdidBuilder &maker(const std::string &pnpId);
     EdidBuilder &productCode(uint16_t code);
     EdidBuilder &serialNumber(uint32_t serial);
@@ -63,6 +65,7 @@ public:
 
 private:
     int m_revision = 4;
+    bool m_digital = true;
     std::string m_maker = "QXV";
     uint16_t m_productCode = 0x2a51;
     uint32_t m_serialNumber = 0;

@@ -93,6 +93,10 @@ ReferenceTiming parseEdidDecode(const std::string &output)
             timing.interlaced = mode[3] == "i";
         } else if (word == "MHz" && timing.clockHz == 0) {
             timing.clockHz = uint64_t(std::llround(std::stod(previous) * 1e6));
+        } else if (word == "Hz" && timing.rateHz == 0.0) {
+            timing.rateHz = std::stod(previous);
+        } else if (word == "+0.5") {
+            timing.halfLine = true;
         } else if (previous == "Hpol" || previous == "Vpol") {
             timing.values[previous] = word == "P" ? 1 : 0;
         } else if (!previous.empty() && (previous[0] == 'H' || previous[0] == 'V')

@@ -22,6 +22,12 @@ struct ReferenceTiming {
     int height = 0;
     bool interlaced = false;
     uint64_t clockHz = 0;
+    /* The rate it prints: an interlaced format's field rate. */
+    double rateHz = 0.0;
+    /* An interlaced field is half a line longer than its porches and sync
+     * ("Vfront +0.5" on one field, "Vback +0.5" on the other); false for a
+     * format of equal fields ("Both Fields"). */
+    bool halfLine = false;
     /* Hfront, Hsync, Hback, Hborder, V...; Hpol and Vpol as 1 (P) or 0. */
     std::map<std::string, int> values;
 };

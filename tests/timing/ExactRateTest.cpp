@@ -2,6 +2,7 @@
 #include "timing/ExactRate.h"
 #include "timing/FrameRate.h"
 #include "timing/TimingStandard.h"
+#include "timing/VideoFormatTable.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,32 @@ TEST(ExactRateTest, VideoRatesLandWithinOnePpmWhereTheRecordHoldsTheClock)
         EXPECT_EQ(timing.vSyncWidth, standard.timing.vSyncWidth);
         EXPECT_LE(std::abs(timing.hTotal - standard.timing.hTotal), DisplayTiming::kExactRateHorizontalPixels);
         EXPECT_LE(std::abs(timing.vTotal - standard.timing.vTotal), DisplayTiming::kExactRateVerticalLines);
+    }
+}
+
+/* Interlaced formats at their rates: the frame's total keeps its parity,
+ * odd where each field has a half line, even for VIC 39's equal fields. */
+TEST(ExactRateTest, AnInterlacedFrameKeepsItsParity)
+{
+    const struct {
+        int vic;
+        bool videoRate;
+        FrameRate frame;
+    } kCases[] = {
+        {5, true, {30000, 1001}},  {5, false, {30, 1}},  {20, false, {25, 1}},
+        {6, false, {30000, 1001}}, {39, false, {25, 1}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE("VIC " + std::to_string(c.vic) + (c.videoRate ? " at the video rate" : ""));
+        const DisplayTiming::TimingResult format = DisplayTiming::videoFormatTimingOf(
+            DisplayTiming::VideoFormatCodes::Vic, c.vic, c.videoRate);
+        ASSERT_TRUE(format.ok) << format.error;
+        const DisplayTiming::ExactRateTiming exact = DisplayTiming::exactRateTiming(format.timing, c.frame);
+        ASSERT_TRUE(exact.found);
+        EXPECT_TRUE(exact.timing.interlaced);
+        EXPECT_EQ(exact.timing.vTotal % 2, format.timing.vTotal % 2) << exact.timing.vTotal;
+        EXPECT_TRUE(withinOnePpm(exact.timing, c.frame))
+            << exact.timing.pixelClockHz << " Hz over " << exact.timing.hTotal << " x " << exact.timing.vTotal;
     }
 }
 

@@ -15,7 +15,7 @@ void expectSameTiming(const DisplayTiming::Timing &ours, const ReferenceTiming &
         return value(key) == 1 ? SyncPolarity::Positive : SyncPolarity::Negative;
     };
     const int fields = reference.interlaced ? 2 : 1;
-    const int halfLines = reference.interlaced ? 1 : 0;
+    const int halfLines = reference.interlaced && reference.halfLine ? 1 : 0;
     const int hBorder = value("Hborder");
     const int vBorder = value("Vborder");
     EXPECT_EQ(ours.hDisplay, reference.width);

@@ -163,6 +163,68 @@ TEST(StandardRows, EveryFamilyHasTwentyModesAndTheModernOnes)
 
 namespace {
 
+/* OVT where its least lines hold, 20 of vertical blanking and 14 from the
+ * sync's start to the first active line, worked out by hand from
+ * CTA-861-I's steps: Debian 12's edid-decode (a 2022 build) lacks these
+ * minimums, so it cannot be the reference here. The horizontal sync and back
+ * porch are 32 pixels each and the vertical sync 8 lines, as always. */
+struct HandWorkedOvt {
+    int width;
+    int height;
+    int rate;
+    int hFrontPorch;
+    int vFrontPorch;
+    int vBackPorch;
+    uint64_t clockHz;
+};
+
+const HandWorkedOvt kHandWorkedOvt[] = {
+    /* Made at 30 Hz, the total in steps of 20: 460 us at (33333 - 460) /
+     * 720 us a line is 11 lines, raised to 20: 740. 22.2 kHz takes 9 audio
+     * packets: blanking 32 + 9 x 32 = 320, 1600 x 740 x 30 = 35.52 MHz.
+     * 400 us at 22.2 kHz is 9 lines to the sync, raised to 14. */
+    {1280, 720, 30, 256, 6, 6, 35520000},
+    /* The same line rate and clock, the frame 740 x 30 / 24 = 925 lines:
+     * the front porch takes the 185 more. */
+    {1280, 720, 24, 256, 191, 6, 35520000},
+    /* Made at 60 Hz: 14 lines for 460 us, raised to 20: 500. 30 kHz takes
+     * 7 packets: 896 x 500 x 60 = 26.88 MHz. 400 us is 12 lines, raised to
+     * 14. */
+    {640, 480, 60, 192, 6, 6, 26880000},
+    /* A rate of no family, the total in single lines: 11 lines for 460 us,
+     * raised to 20: 500. 22.5 kHz takes 9 packets: 960 pixels, and
+     * 960 x 500 x 45 = 21.6 MHz is whole kHz. */
+    {640, 480, 45, 256, 6, 6, 21600000},
+};
+
+} // namespace
+
+TEST(OvtLeastLines, GivesTheStandardsTimingWorkedByHand)
+{
+    for (const HandWorkedOvt &row : kHandWorkedOvt) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + "@" + std::to_string(row.rate));
+        const DisplayTiming::TimingResult ours = DisplayTiming::computeTiming(Standard::Ovt, row.width, row.height,
+                                                                              row.rate);
+        ASSERT_TRUE(ours.ok) << ours.error;
+        ReferenceTiming reference;
+        reference.found = true;
+        reference.width = row.width;
+        reference.height = row.height;
+        reference.clockHz = row.clockHz;
+        reference.values = {{"Hfront", row.hFrontPorch},
+                            {"Hsync", 32},
+                            {"Hback", 32},
+                            {"Hpol", 1},
+                            {"Vfront", row.vFrontPorch},
+                            {"Vsync", 8},
+                            {"Vback", row.vBackPorch},
+                            {"Vpol", 1}};
+        expectSameTiming(ours.timing, reference);
+    }
+}
+
+namespace {
+
 /* DMT's reduced-blanking entries that the reduced-blanking v1 formula
  * does not give: modes from other sources (1366x768, 1600x900 and
  * 2048x1152), entries whose vertical blanking departs from the formula

@@ -1,8 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * CTA-861's video formats against edid-decode: every VIC and HDMI VIC it
- * lists is in the table, and each gives edid-decode's timing, at its rate
- * and, with -N, at the video rate x 1000/1001 where edid-decode has one.
+ * lists is in the table, and each gives edid-decode's timing and rate, at
+ * its rate and, with -N, at the video rate x 1000/1001 where edid-decode
+ * has one; an interlaced format's half line is taken from edid-decode's
+ * fields, not from the table's rule.
  */
 #include "EdidDecode.h"
 #include "SameTiming.h"
@@ -72,6 +74,8 @@ TEST_P(VideoFormatReference, EveryListedCodeGivesEdidDecodesTimingAtBothRates)
             }
             ASSERT_TRUE(ours.ok) << ours.error;
             expectSameTiming(ours.timing, reference);
+            // edid-decode prints six decimals of the rate.
+            EXPECT_NEAR(DisplayTiming::videoFormatRateHz(*format, videoRate), reference.rateHz, 1e-6);
         }
     }
 }
@@ -115,7 +119,12 @@ TEST(VideoFormatTable, RatesAreTheFormatsKnownRates)
         int vic;
         bool videoRate;
         double rate;
-    } kCases[] = {{16, false, 60.0}, {16, true, 60000.0 / 1001.0}, {5, false, 60.0}, {32, true, 24000.0 / 1001.0}};
+    } kCases[] = {{16, false, 60.0},
+                  {16, true, 60000.0 / 1001.0},
+                  {5, false, 60.0},
+                  {32, true, 24000.0 / 1001.0},
+                  /* Two equal fields of 625 lines at 72 MHz. */
+                  {39, false, 50.0}};
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.vic);
         const DisplayTiming::VideoFormat *format = DisplayTiming::findVideoFormat(VideoFormatCodes::Vic, c.vic);
