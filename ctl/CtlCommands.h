@@ -82,13 +82,15 @@ public:
     bool selectDisplay(const std::string &name);
 
     int list(bool json);
-    /* Each display's outcome goes to writes as well, when given, for a
-     * caller that explains a refusal. */
+    /* Written to each display whose monitor takes it (ExitPartlyDone
+     * where another's refused it). Each display's outcome goes to writes
+     * as well, when given, for a caller that explains a refusal. */
     int addStandard(const ModeText &mode, int32_t standard, OverrideWrites *writes = nullptr);
     int addDetailed(const DisplayTiming::Timing &timing, OverrideWrites *writes = nullptr);
     /* The monitor's detailed timings, its native one first, as detailed
-     * overrides on each display that lacks them; dryRun only prints
-     * what would be written. */
+     * overrides on each display that lacks them and whose monitor takes
+     * them; dryRun makes the same checks and prints what would be
+     * written. */
     int addFromEdid(const MonitorEdid::Monitor &monitor, bool dryRun);
     int remove(const ModeText &mode);
     /* Without a reader the mode is kept without asking (--yes), unless an
