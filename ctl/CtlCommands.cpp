@@ -20,17 +20,30 @@
 
 namespace {
 
-const char *writeText(OverrideWrite write)
+/* What a write or a removal did, as the list read back after it shows. */
+const char *writeText(const OverrideOutcome &outcome, bool removal)
 {
-    switch (write) {
+    if (outcome.shown)
+        return removal ? "removed" : "written";
+    switch (outcome.driver) {
     case OverrideWrite::Written:
-        return "written";
+        return removal ? "not removed: the driver said done, but its list read back still holds it"
+                       : "not written: the driver said done, but its list read back does not show it";
     case OverrideWrite::NoRoom:
         return "skipped, no room for another override";
     case OverrideWrite::Refused:
         return "refused by the driver";
     }
     return "";
+}
+
+/* A write for a caller that explains refusals: one the list does not show
+ * is no write, whatever the driver said. */
+OverrideWrite reportedWrite(const OverrideOutcome &outcome)
+{
+    if (outcome.shown)
+        return OverrideWrite::Written;
+    return outcome.driver == OverrideWrite::Written ? OverrideWrite::Refused : outcome.driver;
 }
 
 std::string lowered(std::string text)
@@ -83,7 +96,46 @@ std::string targetNames(const std::vector<OverrideTarget> &targets)
     return names;
 }
 
+/* The other override of the entry's mode the display holds; null for none. */
+const DifferingOverride *differingOf(const DisplayPlan &display, const FileOverride &entry)
+{
+    const auto found = std::find_if(
+        display.differing.begin(), display.differing.end(),
+        [&](const DifferingOverride &shown) { return sameOverride(shown.wanted.record, entry.record); });
+    return found == display.differing.end() ? nullptr : &*found;
+}
+
+/* The names of the displays a monitor refused. */
+std::string refusedNames(const std::vector<const DisplayPlan *> &lacking, const std::vector<int> &taking)
+{
+    std::string names;
+    for (const DisplayPlan *display : lacking) {
+        if (std::find(taking.begin(), taking.end(), display->index) == taking.end())
+            names += (names.empty() ? "" : ", ") + display->name;
+    }
+    return names;
+}
+
+/* The exit code of a command that writes each override where it can: all
+ * done, part done, refused by every monitor it was for, or nothing done. */
+int tallyStatus(const ImportTally &tally)
+{
+    if (tally.notDone == 0)
+        return ExitSuccess;
+    if (tally.written > 0)
+        return ExitPartlyDone;
+    return tally.notDone == tally.outsideMonitor ? ExitOutsideMonitor : ExitCommandFailed;
+}
+
 } // namespace
+
+std::vector<int32_t> CtlCommands::overrideCounts() const
+{
+    std::vector<int32_t> counts;
+    for (int i = 0; i < int(manager.displayCount()); ++i)
+        counts.push_back(manager.overrideCount(i));
+    return counts;
+}
 
 int CtlCommands::list(bool json)
 {
@@ -112,19 +164,76 @@ std::vector<int> CtlCommands::targets() const
 
 bool CtlCommands::monitorsTake(const ModeTimingRecord &record, const std::vector<int> &displays)
 {
-    DisplayMonitors monitors;
-    for (int i : displays)
-        monitors.emplace_back(shortDeviceName(manager.getDeviceName(i)), monitorSource(manager.getDeviceName(i)));
-    const MonitorsVerdict verdict = monitorsVerdict(monitors, record);
-    for (const std::string &refusal : verdict.refusals)
-        err << refusal << (force ? "; written all the same (--force)" : "") << "\n";
-    if (!verdict.notChecked.empty())
-        err << notCheckedText(verdict.notChecked) << "\n";
-    if (!verdict.refusals.empty() && !force) {
-        err << "Nothing was written: " << kForceHintText << ".\n";
-        return false;
+    namedUnknown.clear();
+    if (splitByMonitors(record, displays, false).taking.size() == displays.size())
+        return true;
+    err << "Nothing was written: " << kForceHintText << ".\n";
+    return false;
+}
+
+MonitorSplit CtlCommands::splitByMonitors(const ModeTimingRecord &record, const std::vector<int> &displays,
+                                          bool dryRun)
+{
+    const std::string mode = modeText(record.width, record.height, record.refreshRate);
+    const char *forced = dryRun ? "; would be written all the same (--force)" : "; written all the same (--force)";
+    std::vector<std::pair<std::string, std::string>> notChecked;
+    MonitorSplit split;
+    for (int i : displays) {
+        const std::string display = shortDeviceName(manager.getDeviceName(i));
+        const MonitorCheck check = checkOnMonitor(monitorSource(manager.getDeviceName(i)), record);
+        const bool named = std::find(namedUnknown.begin(), namedUnknown.end(), i) != namedUnknown.end();
+        if (check.verdict == MonitorCheck::Verdict::NotChecked && !named) {
+            namedUnknown.push_back(i);
+            notChecked.emplace_back(display, check.text);
+        }
+        if (check.verdict == MonitorCheck::Verdict::Refuses) {
+            err << monitorRefusalText(display, record, check) << (force ? forced : "") << "\n";
+            split.refusing.push_back(i);
+            if (!force)
+                continue;
+        }
+        split.taking.push_back(i);
     }
-    return true;
+    if (!notChecked.empty())
+        err << notCheckedText(notChecked) << "\n";
+    return split;
+}
+
+void CtlCommands::sayNotWrittenTo(const MonitorSplit &split, bool dryRun)
+{
+    if (force || split.refusing.empty())
+        return;
+    std::string names;
+    for (int i : split.refusing)
+        names += (names.empty() ? "" : ", ") + shortDeviceName(manager.getDeviceName(i));
+    err << (dryRun ? "Would not be written to " : "Not written to ") << names << ": " << kForceHintText << ".\n";
+}
+
+OverrideOutcome CtlCommands::writeOverride(int index, const ModeTimingRecord &record)
+{
+    const auto holds = [&] {
+        const ModeText mode{record.width, record.height, record.refreshRate};
+        const ModeTimingRecord *held = heldOverride(manager, index, mode);
+        return held && sameOverride(*held, record);
+    };
+    const bool heldBefore = holds();
+    OverrideOutcome outcome;
+    outcome.driver = manager.setOverrideOnDisplay(index, record);
+    // A refusal that leaves the list as it was wrote nothing, even where
+    // the list held the same override already.
+    outcome.shown = outcome.driver != OverrideWrite::NoRoom && holds()
+        && (outcome.driver == OverrideWrite::Written || !heldBefore);
+    return outcome;
+}
+
+OverrideOutcome CtlCommands::removeOverride(int index, const ModeTimingRecord &held)
+{
+    const ModeText mode{held.width, held.height, held.refreshRate};
+    const bool heldBefore = holdsMode(manager, index, mode);
+    OverrideOutcome outcome;
+    outcome.driver = manager.setOverrideOnDisplay(index, removalRecord(held.width, held.height, held.refreshRate));
+    outcome.shown = !holdsMode(manager, index, mode) && (outcome.driver == OverrideWrite::Written || heldBefore);
+    return outcome;
 }
 
 int CtlCommands::writeToTargets(const ModeTimingRecord &record, const char *failureText, OverrideWrites *writes)
@@ -132,17 +241,22 @@ int CtlCommands::writeToTargets(const ModeTimingRecord &record, const char *fail
     int written = 0;
     if (writes)
         writes->clear();
-    if (!monitorsTake(record, targets()))
+    namedUnknown.clear();
+    const MonitorSplit split = splitByMonitors(record, targets(), false);
+    if (split.taking.empty()) {
+        err << "Nothing was written: " << kForceHintText << ".\n";
         return ExitOutsideMonitor;
-    for (int i : targets()) {
-        const OverrideWrite write = manager.setOverrideOnDisplay(i, record);
-        written += write == OverrideWrite::Written;
+    }
+    sayNotWrittenTo(split, false);
+    for (int i : split.taking) {
+        const OverrideOutcome write = writeOverride(i, record);
+        written += write.shown;
         if (writes)
-            writes->push_back(write);
-        out << shortDeviceName(manager.getDeviceName(i)) << ": " << writeText(write) << "\n";
+            writes->push_back(reportedWrite(write));
+        out << shortDeviceName(manager.getDeviceName(i)) << ": " << writeText(write, false) << "\n";
     }
     if (written > 0)
-        return ExitSuccess;
+        return force || split.refusing.empty() ? ExitSuccess : ExitPartlyDone;
     err << failureText << "\n";
     return ExitCommandFailed;
 }
@@ -212,6 +326,8 @@ int CtlCommands::addFromEdid(const MonitorEdid::Monitor &monitor, bool dryRun)
         return ExitCommandFailed;
     }
     ImportTally tally;
+    std::vector<int32_t> plannedCounts = overrideCounts();
+    namedUnknown.clear();
     for (const MonitorTiming &timing : timings) {
         out << timing.text << ":\n";
         const ModeText mode{timing.record.width, timing.record.height, timing.record.refreshRate};
@@ -230,24 +346,30 @@ int CtlCommands::addFromEdid(const MonitorEdid::Monitor &monitor, bool dryRun)
         }
         if (lacking.empty())
             continue;
-        if (dryRun) {
-            for (int i : lacking)
-                out << "  " << shortDeviceName(manager.getDeviceName(i)) << ": would be written\n";
-            continue;
-        }
-        if (!monitorsTake(timing.record, lacking)) {
-            tally.notDone += int(lacking.size());
-            continue;
-        }
+        const MonitorSplit split = splitByMonitors(timing.record, lacking, dryRun);
+        sayNotWrittenTo(split, dryRun);
         for (int i : lacking) {
-            const OverrideWrite write = manager.setOverrideOnDisplay(i, timing.record);
-            out << "  " << shortDeviceName(manager.getDeviceName(i)) << ": " << writeText(write) << "\n";
-            (write == OverrideWrite::Written ? tally.written : tally.notDone) += 1;
+            const std::string display = shortDeviceName(manager.getDeviceName(i));
+            if (std::find(split.taking.begin(), split.taking.end(), i) == split.taking.end()) {
+                out << "  " << display << (dryRun ? ": would not be written" : ": not written")
+                    << ", outside its monitor's limits\n";
+                ++tally.notDone;
+                ++tally.outsideMonitor;
+                continue;
+            }
+            // The room rule of the write, on what the run has planned.
+            if (dryRun && ++plannedCounts[std::size_t(i)] >= kMaxOverrides) {
+                out << "  " << display << ": would be skipped, no room for another override\n";
+                ++tally.notDone;
+                continue;
+            }
+            const OverrideOutcome write = dryRun ? OverrideOutcome{OverrideWrite::Written, true}
+                                                 : writeOverride(i, timing.record);
+            out << "  " << display << ": " << (dryRun ? "would be written" : writeText(write, false)) << "\n";
+            ++(write.shown ? tally.written : tally.notDone);
         }
     }
-    if (tally.notDone == 0)
-        return ExitSuccess;
-    return tally.written > 0 ? ExitPartlyDone : ExitCommandFailed;
+    return tallyStatus(tally);
 }
 
 int CtlCommands::remove(const ModeText &mode)
@@ -272,9 +394,9 @@ int CtlCommands::remove(const ModeText &mode)
             out << "not held\n";
             continue;
         }
-        const OverrideWrite write = manager.setOverrideOnDisplay(i, record);
-        removed += write == OverrideWrite::Written;
-        out << (write == OverrideWrite::Written ? "removed" : writeText(write)) << "\n";
+        const OverrideOutcome removal = removeOverride(i, record);
+        removed += removal.shown;
+        out << writeText(removal, true) << "\n";
     }
     if (removed > 0)
         return ExitSuccess;
@@ -463,17 +585,16 @@ void CtlCommands::removeExtras(const OverridePlan &plan, bool dryRun, std::vecto
                 out << "\n";
                 continue;
             }
-            removeHeld(display.index, extra, tally);
+            ++(removeHeld(display.index, extra) ? tally.written : tally.notDone);
         }
     }
 }
 
-void CtlCommands::removeHeld(int index, const ModeTimingRecord &held, ImportTally &tally)
+bool CtlCommands::removeHeld(int index, const ModeTimingRecord &held)
 {
-    const OverrideWrite write = manager.setOverrideOnDisplay(index,
-                                                             removalRecord(held.width, held.height, held.refreshRate));
-    out << ": " << (write == OverrideWrite::Written ? "removed" : writeText(write)) << "\n";
-    ++(write == OverrideWrite::Written ? tally.written : tally.notDone);
+    const OverrideOutcome removal = removeOverride(index, held);
+    out << ": " << writeText(removal, true) << "\n";
+    return removal.shown;
 }
 
 void CtlCommands::addLacking(const OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts,
@@ -491,35 +612,40 @@ void CtlCommands::addLacking(const OverridePlan &plan, bool dryRun, std::vector<
         std::vector<OverrideTarget> adding;
         std::vector<OverrideTarget> replacing;
         std::string noRoom;
+        std::vector<const DisplayPlan *> lacking;
         for (const DisplayPlan &display : plan.displays) {
-            const auto differing = std::find_if(
-                display.differing.begin(), display.differing.end(),
-                [&](const DifferingOverride &shown) { return sameOverride(shown.wanted.record, entry.record); });
-            const bool replaces = differing != display.differing.end();
-            if (!replaces && !listsOverride(display.lacking, entry.record))
+            if (listsOverride(display.lacking, entry.record) || differingOf(display, entry))
+                lacking.push_back(&display);
+        }
+        const std::vector<int> taking = heldToMonitors(entry, lacking, dryRun, tally);
+        for (const DisplayPlan *display : lacking) {
+            if (std::find(taking.begin(), taking.end(), display->index) == taking.end())
                 continue;
+            const DifferingOverride *differing = differingOf(*display, entry);
             // The room rule of the writes, applied to what the run has
             // planned so far, so that a dry run promises only what the
             // import would try. A replacement keeps the count, but the
             // write asks for room all the same: on a full display the
             // other override of the mode is removed first.
-            int32_t &planned = plannedCounts[std::size_t(display.index)];
+            int32_t &planned = plannedCounts[std::size_t(display->index)];
             const bool full = planned + 1 >= kMaxOverrides;
-            if (full && (!replaces || planned >= kMaxOverrides)) {
-                noRoom += (noRoom.empty() ? "" : ", ") + display.name;
+            if (full && (!differing || planned >= kMaxOverrides)) {
+                noRoom += (noRoom.empty() ? "" : ", ") + display->name;
                 ++tally.notDone;
                 continue;
             }
-            if (replaces) {
-                replacing.push_back({display.index, display.name, full ? &differing->held : nullptr});
+            if (differing) {
+                replacing.push_back({display->index, display->name, full ? &differing->held : nullptr});
                 continue;
             }
             ++planned;
-            adding.push_back({display.index, display.name, nullptr});
+            adding.push_back({display->index, display->name, nullptr});
         }
-        const std::string skipped = noRoom.empty() ? "" : "; no room on " + noRoom;
+        std::string skipped = noRoom.empty() ? "" : "; no room on " + noRoom;
+        if (taking.size() < lacking.size())
+            skipped += "; outside the monitor's limits on " + refusedNames(lacking, taking);
         if (adding.empty() && replacing.empty()) {
-            if (noRoom.empty())
+            if (lacking.empty())
                 out << describe(entry.record) << ": present on "
                     << (wantedEverywhere(plan, entry) ? std::string("every display") : "its displays") << "\n";
             else
@@ -533,11 +659,26 @@ void CtlCommands::addLacking(const OverridePlan &plan, bool dryRun, std::vector<
             doing += (doing.empty() ? "" : "; ") + std::string(dryRun ? "would replace" : "replacing")
                 + " another override of the mode on " + targetNames(replacing);
         out << describe(entry.record) << ": " << doing << skipped << "\n";
-        if (dryRun)
-            continue;
         adding.insert(adding.end(), replacing.begin(), replacing.end());
-        writeEntry(entry, adding, tally);
+        if (dryRun)
+            tally.written += int(adding.size());
+        else
+            writeEntry(entry, adding, tally);
     }
+}
+
+std::vector<int> CtlCommands::heldToMonitors(const FileOverride &entry, const std::vector<const DisplayPlan *> &lacking,
+                                             bool dryRun, ImportTally &tally)
+{
+    std::vector<int> displays;
+    for (const DisplayPlan *display : lacking)
+        displays.push_back(display->index);
+    const MonitorSplit split = splitByMonitors(entry.record, displays, dryRun);
+    sayNotWrittenTo(split, dryRun);
+    const int refused = int(displays.size() - split.taking.size());
+    tally.notDone += refused;
+    tally.outsideMonitor += refused;
+    return split.taking;
 }
 
 bool CtlCommands::wantedEverywhere(const OverridePlan &plan, const FileOverride &entry) const
@@ -551,17 +692,35 @@ void CtlCommands::writeEntry(const FileOverride &entry, const std::vector<Overri
 {
     int written = 0;
     for (const OverrideTarget &target : writes) {
+        // What is removed for room is a means, not a change the file asks
+        // for: only the write counts, and a failed one gets it back.
+        bool removed = false;
         if (target.removeFirst) {
             out << target.name << ": removing " << describe(*target.removeFirst) << " first, for room";
-            removeHeld(target.index, *target.removeFirst, tally);
+            removed = removeHeld(target.index, *target.removeFirst);
         }
-        const OverrideWrite write = manager.setOverrideOnDisplay(target.index, entry.record);
-        written += write == OverrideWrite::Written;
-        ++(write == OverrideWrite::Written ? tally.written : tally.notDone);
-        out << target.name << ": " << writeText(write) << "\n";
+        const OverrideOutcome write = writeOverride(target.index, entry.record);
+        written += write.shown;
+        ++(write.shown ? tally.written : tally.notDone);
+        out << target.name << ": " << writeText(write, false) << "\n";
+        if (removed && !write.shown)
+            putBack(target, tally);
     }
     if (written == 0)
         err << (entry.record.timingStandard == StandardDetailed ? kAddTimingFailedText : kAddModeFailedText) << "\n";
+}
+
+void CtlCommands::putBack(const OverrideTarget &target, ImportTally &tally)
+{
+    const ModeTimingRecord &held = *target.removeFirst;
+    out << target.name << ": putting " << describe(held) << " back";
+    const OverrideOutcome write = writeOverride(target.index, held);
+    out << ": " << (write.shown ? "put back" : writeText(write, false)) << "\n";
+    if (write.shown)
+        return;
+    err << target.name << ": " << describe(held) << " was removed for room and could not be put back; add it "
+        << "again to have it\n";
+    ++tally.notDone;
 }
 
 int CtlCommands::importFrom(const std::string &path, const BaselineOptions &options)
@@ -569,10 +728,9 @@ int CtlCommands::importFrom(const std::string &path, const BaselineOptions &opti
     OverridePlan plan;
     if (!planBaseline(path, options, plan))
         return ExitBadFile;
-    std::vector<int32_t> plannedCounts;
-    for (int i = 0; i < int(manager.displayCount()); ++i)
-        plannedCounts.push_back(manager.overrideCount(i));
+    std::vector<int32_t> plannedCounts = overrideCounts();
     ImportTally tally;
+    namedUnknown.clear();
     // Removals first: they make room for what the file adds.
     if (options.exact)
         removeExtras(plan, options.dryRun, plannedCounts, tally);
@@ -582,12 +740,13 @@ int CtlCommands::importFrom(const std::string &path, const BaselineOptions &opti
     tally.notDone += int(plan.absent.size());
     if (options.dryRun) {
         out << "Dry run: nothing written. Whether the driver accepts each override is known only when writing.\n";
-        // Nothing was written: 1 says that something could not be tried.
-        return tally.notDone == 0 ? ExitSuccess : ExitCommandFailed;
+        // Nothing was written: 1 says that something could not be tried,
+        // 18 that every monitor it was for refused it.
+        return tally.notDone == 0 ? ExitSuccess
+            : tally.written == 0 && tally.notDone == tally.outsideMonitor ? ExitOutsideMonitor
+                                                                          : ExitCommandFailed;
     }
-    if (tally.notDone == 0)
-        return ExitSuccess;
-    return tally.written > 0 ? ExitPartlyDone : ExitCommandFailed;
+    return tallyStatus(tally);
 }
 
 int CtlCommands::check(const std::string &path, const BaselineOptions &options)

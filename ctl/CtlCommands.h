@@ -37,10 +37,26 @@ struct BaselineOptions {
 };
 
 /* What an import wrote and what it meant to write but did not (refused,
- * no room, or no display of that name here), for its exit code. */
+ * no room, or no display of that name here), and of that what a monitor
+ * refused, for its exit code. A dry run counts what it would write. */
 struct ImportTally {
     int written = 0;
     int notDone = 0;
+    int outsideMonitor = 0;
+};
+
+/* A write or a removal as the display's override list, read back after
+ * it, shows it: the driver's return code alone is not what happened. */
+struct OverrideOutcome {
+    OverrideWrite driver = OverrideWrite::Refused;
+    bool shown = false;
+};
+
+/* The displays a write goes to, split by their monitors: those that take
+ * it (all of them with --force) and those that refuse it. */
+struct MonitorSplit {
+    std::vector<int> taking;
+    std::vector<int> refusing;
 };
 
 /* A display an override of the file goes to; on a full display the other
@@ -66,13 +82,15 @@ public:
     bool selectDisplay(const std::string &name);
 
     int list(bool json);
-    /* Each display's outcome goes to writes as well, when given, for a
-     * caller that explains a refusal. */
+    /* Written to each display whose monitor takes it (ExitPartlyDone
+     * where another's refused it). Each display's outcome goes to writes
+     * as well, when given, for a caller that explains a refusal. */
     int addStandard(const ModeText &mode, int32_t standard, OverrideWrites *writes = nullptr);
     int addDetailed(const DisplayTiming::Timing &timing, OverrideWrites *writes = nullptr);
     /* The monitor's detailed timings, its native one first, as detailed
-     * overrides on each display that lacks them; dryRun only prints
-     * what would be written. */
+     * overrides on each display that lacks them and whose monitor takes
+     * them; dryRun makes the same checks and prints what would be
+     * written. */
     int addFromEdid(const MonitorEdid::Monitor &monitor, bool dryRun);
     int remove(const ModeText &mode);
     /* Without a reader the mode is kept without asking (--yes), unless an
@@ -101,12 +119,19 @@ public:
      * there is no --force. Each display whose monitor is not known is
      * named once. */
     bool monitorsTake(const ModeTimingRecord &record, const std::vector<int> &displays);
+    /* The same check for a write that goes where it is taken: each
+     * refusal printed with its numbers (and, for a dry run, what would
+     * happen), each display whose monitor is not known named once a
+     * command. */
+    MonitorSplit splitByMonitors(const ModeTimingRecord &record, const std::vector<int> &displays, bool dryRun);
     const MonitorSource &monitors() const { return monitorSource; }
     /* Reads the import text so instead of from standard input. */
     void setStandardInput(StandardInputReader reader) { readStandardInput = std::move(reader); }
 
 private:
     std::vector<int> targets() const;
+    /* How many overrides each display holds, for a run that plans. */
+    std::vector<int32_t> overrideCounts() const;
     int writeToTargets(const ModeTimingRecord &record, const char *failureText, OverrideWrites *writes);
     int32_t findNamedDisplay(const std::string &name);
     bool operatorKeepsMode(const AnswerReader &readAnswer, const std::string &question);
@@ -117,7 +142,20 @@ private:
     bool planBaseline(const std::string &path, const BaselineOptions &options, struct OverridePlan &plan);
     void removeExtras(const struct OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts,
                       ImportTally &tally);
-    void removeHeld(int index, const ModeTimingRecord &held, ImportTally &tally);
+    /* Ends the line the caller began with what the read-back shows;
+     * true when the override is gone. */
+    bool removeHeld(int index, const ModeTimingRecord &held);
+    OverrideOutcome writeOverride(int index, const ModeTimingRecord &record);
+    OverrideOutcome removeOverride(int index, const ModeTimingRecord &held);
+    void putBack(const OverrideTarget &target, ImportTally &tally);
+    /* "Not written to DISPLAY2: --force writes it all the same." after a
+     * split that refused somewhere, unless --force wrote it anyway. */
+    void sayNotWrittenTo(const MonitorSplit &split, bool dryRun);
+    /* The displays of those lacking the entry whose monitors take it;
+     * the others are refused and counted. */
+    std::vector<int> heldToMonitors(const struct FileOverride &entry,
+                                    const std::vector<const struct DisplayPlan *> &lacking, bool dryRun,
+                                    ImportTally &tally);
     void addLacking(const struct OverridePlan &plan, bool dryRun, std::vector<int32_t> &plannedCounts,
                     ImportTally &tally);
     bool wantedEverywhere(const struct OverridePlan &plan, const struct FileOverride &entry) const;
@@ -132,6 +170,8 @@ private:
     int32_t selected = -1; /* --display; -1: every display */
     MonitorSource monitorSource = systemMonitorOf;
     bool force = false;
+    /* The displays whose unknown monitor this command has named. */
+    std::vector<int> namedUnknown;
 };
 
 #endif

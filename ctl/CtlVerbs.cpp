@@ -255,6 +255,7 @@ void addImportOptions(CLI::App &command, VerbArguments &arguments)
                                           "Each display of the file onto the display of the same name here");
     addMatchMonitorsOption(command, baseline, names);
     addDisplayOption(command, arguments.onlyDisplay);
+    addForceOption(command, arguments.force);
     addWaitOption(command, arguments.waitSeconds);
 }
 

@@ -74,10 +74,10 @@ constexpr ExitCodeMeaning kExitCodes[] = {
      "apply: the display neither holds an override of that mode nor lists it among its modes; nothing was "
      "switched."},
     {ExitPartlyDone,
-     "import: part of the file was written; what was not (refused, no room, or no display of that name "
-     "here) is printed."},
+     "import, add: written to some displays and not to others; what was not (refused, outside its monitor's "
+     "limits, no room, or no display of that name here) is printed."},
     {ExitBadEdid, "edid: the EDID (a file, standard input or a display's monitor) is malformed or missing; what is wrong is printed."},
-    {ExitOutsideMonitor, "timing, add, apply: the monitor's EDID says it does not take the mode (the numbers are printed); nothing was written or switched; --force writes it all the same."},
+    {ExitOutsideMonitor, "timing, add, import, apply: the monitor's EDID says it does not take the mode (the numbers are printed), on every display it was for; nothing was written or switched; --force writes it all the same."},
     {ExitNoWayBack,
      "apply: the switch back could not restore what the display runs (a mode it neither lists nor holds an "
      "override of, or an override of its running mode with another timing); nothing was switched; --force "

@@ -41,6 +41,11 @@ constexpr const char *kInterlaced = "interlaced";
 constexpr const char *kRateAsked = "rateAsked";
 constexpr const char *kRateReachedHz = "rateReachedHz";
 constexpr const char *kRateErrorPpm = "rateErrorPpm";
+/* timing --monitor --json: whether the monitor takes the timing
+ * ("takes", "refuses" or "notChecked") and the text form's words. */
+constexpr const char *kMonitorCheck = "monitorCheck";
+constexpr const char *kVerdict = "verdict";
+constexpr const char *kText = "text";
 
 /* The monitor on a display, as its EDID names it: the override file keys
  * a fleet's displays by it (--match-monitors). */
@@ -94,7 +99,8 @@ constexpr const char *kAll[] = {
     kMadeYear,        kModelYear,        kEdidVersion,     kExtensionCount,  kRangeLimits,   kLimitsHeldTo,
     kMinVerticalHz,   kMaxVerticalHz,    kMinHorizontalKHz, kMaxHorizontalKHz, kMaxPixelClockKHz, kRangeForm,
     kReducedBlanking, kMaxActivePixels,  kLeniency,        kDetailedTimings, kPreferred,     kLineRateKHz,
-    kVideoFormats,    kVic,              kNative,          kWarnings,        kMonitorIdentity};
+    kVideoFormats,    kVic,              kNative,          kWarnings,        kMonitorIdentity, kMonitorCheck,
+    kVerdict,         kText};
 
 } // namespace JsonMember
 
@@ -110,7 +116,7 @@ constexpr int kOverrideFileOldestVersion = 1;
 constexpr const char *kCheckFormat = "drellikctl-check"; /* check --json */
 constexpr int kCheckVersion = 1;
 constexpr const char *kTimingFormat = "drellikctl-timing"; /* timing --json */
-constexpr int kTimingVersion = 2;
+constexpr int kTimingVersion = 3;
 constexpr const char *kEdidFormat = "drellikctl-edid"; /* edid --json */
 constexpr int kEdidFormatVersion = 1;
 

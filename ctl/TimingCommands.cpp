@@ -181,6 +181,20 @@ std::string recordHint(const TimingRequest &request)
     return request.formatCode == FormatCode::None ? hintFor(request) : driverStandardsHint(request);
 }
 
+/* A monitor's verdict as timing --json names it. */
+const char *monitorVerdictKey(MonitorCheck::Verdict verdict)
+{
+    switch (verdict) {
+    case MonitorCheck::Verdict::Takes:
+        return "takes";
+    case MonitorCheck::Verdict::Refuses:
+        return "refuses";
+    case MonitorCheck::Verdict::NotChecked:
+        break;
+    }
+    return "notChecked";
+}
+
 /* The override record of a computed timing; false with why the record
  * cannot hold it. */
 bool recordOf(const Timing &timing, ModeTimingRecord &record, std::string &problem)
@@ -236,8 +250,8 @@ int TimingCommands::timing(const TimingRequest &request, TimingOutput output, co
             err << "No timing document: " << problem << "\n";
             return ExitCommandFailed;
         }
-        printTimingJson(record);
-        return ExitSuccess;
+        printTimingJson(record, monitor);
+        break;
     case TimingOutput::Modeline:
         out << DisplayTiming::formatModeline(timing, modelineName(request)) << "\n";
         // Standard output stays a modeline to paste.
@@ -301,17 +315,20 @@ void TimingCommands::printTimingText(const TimingRequest &request, const Timing 
             << "; this is what the standard gives.\n";
 }
 
-void TimingCommands::printTimingJson(const ModeTimingRecord &record)
+void TimingCommands::printTimingJson(const ModeTimingRecord &record, const DisplayMonitor *monitor)
 {
-    const DisplayTiming::FrameRate reached =
-        DisplayTiming::reachedFrameRate(fromDetailedRecord(record.detailedTiming));
-    const nlohmann::ordered_json document{
-        {JsonMember::kFormat, kTimingFormat},
-        {JsonMember::kVersion, kTimingVersion},
-        {JsonMember::kTiming, timingObjectJson(record.detailedTiming)},
-        {JsonMember::kRateAsked, DisplayTiming::frameRateText(askedRate)},
-        {JsonMember::kRateReachedHz, reached.hertz()},
-        {JsonMember::kRateErrorPpm, DisplayTiming::rateErrorPpm(reached, askedRate)}};
+    const Timing recorded = fromDetailedRecord(record.detailedTiming);
+    const DisplayTiming::FrameRate reached = DisplayTiming::reachedFrameRate(recorded);
+    nlohmann::ordered_json document{{JsonMember::kFormat, kTimingFormat},
+                                    {JsonMember::kVersion, kTimingVersion},
+                                    {JsonMember::kTiming, timingObjectJson(record.detailedTiming)},
+                                    {JsonMember::kRateAsked, DisplayTiming::frameRateText(askedRate)},
+                                    {JsonMember::kRateReachedHz, reached.hertz()},
+                                    {JsonMember::kRateErrorPpm, DisplayTiming::rateErrorPpm(reached, askedRate)}};
+    if (monitor)
+        document[JsonMember::kMonitorCheck] = {
+            {JsonMember::kVerdict, monitorVerdictKey(checkTimingOnMonitor(*monitor, recorded).verdict)},
+            {JsonMember::kText, monitorVerdictText(*monitor, recorded)}};
     out << document.dump(2) << "\n";
 }
 

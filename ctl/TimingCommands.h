@@ -81,7 +81,8 @@ private:
     void explainRefusal(const TimingRequest &request, const std::vector<DisplayTiming::Timing> &held);
     /* problem: why the record cannot hold the timing; empty when it can. */
     void printTimingText(const TimingRequest &request, const DisplayTiming::Timing &timing, const std::string &problem);
-    void printTimingJson(const ModeTimingRecord &record);
+    /* With a monitor, its verdict on the record's timing too. */
+    void printTimingJson(const ModeTimingRecord &record, const DisplayMonitor *monitor);
     static std::string notHeldText(const TimingRequest &request, const std::string &problem);
 
     std::ostream &out;

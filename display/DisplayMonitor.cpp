@@ -64,15 +64,19 @@ MonitorCheck checkOnMonitor(const DisplayMonitor &monitor, const ModeTimingRecor
     return checkTimingOnMonitor(monitor, timing ? *timing : DisplayTiming::Timing());
 }
 
+std::string monitorRefusalText(const std::string &display, const ModeTimingRecord &record, const MonitorCheck &check)
+{
+    return display + ": " + std::to_string(record.width) + "x" + std::to_string(record.height) + "@"
+        + std::to_string(record.refreshRate) + " " + check.text;
+}
+
 MonitorsVerdict monitorsVerdict(const DisplayMonitors &displays, const ModeTimingRecord &record)
 {
-    const std::string mode = std::to_string(record.width) + "x" + std::to_string(record.height) + "@"
-        + std::to_string(record.refreshRate);
     MonitorsVerdict verdict;
     for (const auto &[display, monitor] : displays) {
         const MonitorCheck check = checkOnMonitor(monitor, record);
         if (check.verdict == MonitorCheck::Verdict::Refuses)
-            verdict.refusals.push_back(display + ": " + mode + " " + check.text);
+            verdict.refusals.push_back(monitorRefusalText(display, record, check));
         else if (check.verdict == MonitorCheck::Verdict::NotChecked)
             verdict.notChecked.emplace_back(display, check.text);
     }

@@ -64,6 +64,10 @@ using DisplayMonitors = std::vector<std::pair<std::string, DisplayMonitor>>;
  * monitor refuses it ("DISPLAY1: 1920x1080@165 needs 165 Hz; the monitor
  * takes 50-75 Hz"), and the displays not held to a monitor, each with why
  * (for notCheckedText). */
+/* One display's refusal as both front ends print it: "DISPLAY1:
+ * 1920x1080@165 needs 165 Hz; the monitor takes 50-75 Hz". */
+std::string monitorRefusalText(const std::string &display, const ModeTimingRecord &record, const MonitorCheck &check);
+
 struct MonitorsVerdict {
     std::vector<std::string> refusals;
     std::vector<std::pair<std::string, std::string>> notChecked;

@@ -340,6 +340,39 @@ TEST_F(TwoTimingsOfOneMode, NamesTheMembersThatDifferAndSettles)
     EXPECT_EQ(other.exported(), source.exported());
 }
 
+/* A full desk display holds 1920x1080@60 by GTF; the file asks for a
+ * detailed timing of the mode at 270 MHz, more than the monitor's 250 MHz,
+ * which the driver refuses. The override removed to make room comes back,
+ * as the list read back shows. */
+TEST(ARefusedReplacement, PutsBackWhatWasRemovedForRoom)
+{
+    TempStateDir dir;
+    ASSERT_TRUE(dir.valid());
+    const Machine desk(dir, "desk", {false});
+    for (int32_t width = 800; width < 808; ++width)
+        ASSERT_EQ(desk.run([width](CtlCommands &c) { return c.addStandard({width, 600, 60}, StandardGtf); }).code,
+                  ExitSuccess);
+    ASSERT_EQ(desk.run([](CtlCommands &c) { return c.addStandard({1920, 1080, 60}, StandardGtf); }).code,
+              ExitSuccess);
+    const std::string before = desk.exported();
+    const std::string file = dir.write(
+        "too-fast.json", R"({"format": "drellikctl-overrides", "version": 1, "displays": [{"name": "DISPLAY1",
+        "overrides": [{"width": 1920, "height": 1080, "refreshRate": 60, "standard": "detailed", "timing":
+        {"hTotal": 4000, "hDisplay": 1920, "hSyncStart": 2008, "hSyncWidth": 44, "vTotal": 1125, "vDisplay": 1080,
+         "vSyncStart": 1084, "vSyncWidth": 5, "pixelClockKHz": 270000, "interlaced": false}}]}]})");
+    const Outcome imported = desk.run([&file](CtlCommands &c) {
+        BaselineOptions options;
+        options.matchNames = true;
+        return c.importFrom(file, options);
+    });
+    EXPECT_EQ(imported.code, ExitCommandFailed) << imported.err;
+    EXPECT_EQ(imported.out, "1920x1080@60 detailed: replacing another override of the mode on DISPLAY1\n"
+                            "DISPLAY1: removing 1920x1080@60 gtf first, for room: removed\n"
+                            "DISPLAY1: refused by the driver\n"
+                            "DISPLAY1: putting 1920x1080@60 gtf back: put back\n");
+    EXPECT_EQ(desk.exported(), before);
+}
+
 /* check --json gives each timing as list --json does, or none: a standard
  * override the file lists is the driver's to time. */
 TEST_F(TwoTimingsOfOneMode, CheckJsonGivesTimingsAsTheListDoesOrNone)

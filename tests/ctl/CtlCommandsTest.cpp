@@ -12,6 +12,7 @@
 #include "FakeDisplayLibrary.h"
 #include "FakeLockPlatform.h"
 #include "InputRanges.h"
+#include "JsonMembers.h"
 #include "OverrideCommands.h"
 #include "OverrideFile.h"
 #include "StartupChecks.h"
@@ -21,11 +22,13 @@
 #include "timing/TimingStandard.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -802,30 +805,33 @@ protected:
     void SetUp() override
     {
         CtlOnFake::SetUp();
-        EdidRange range;
-        range.minVerticalHz = 48;
-        range.maxVerticalHz = 75;
-        range.minHorizontalKHz = 30;
-        range.maxHorizontalKHz = 83;
-        range.maxPixelClockMHz = 170;
-        range.cvt = true;
-        const DisplayMonitor panel = displayMonitorOf(
-            true, EdidBuilder().range(range).detailedTiming(progressiveTiming(1920, 88, 44, 148, 1080, 4, 5, 36, 148500)).bytes(),
-            std::string());
+        const DisplayMonitor panel = TestMonitors::upTo75Hz();
         commands.setMonitorSource([panel](const std::string &device) {
             return device == "\\\\.\\DISPLAY1" ? panel : displayMonitorOf(false, {}, "the system gives no EDID for it");
         });
     }
 };
 
+/* DISPLAY2's monitor is not known, so it is asked as before: the refusal
+ * on DISPLAY1 is said first and holds DISPLAY1 alone. */
 TEST_F(CtlOnFakeMonitors, AModeOutsideAMonitorsLimitsIsRefusedBeforeAnythingIsWritten)
 {
+    EXPECT_EQ(commands.addStandard({1920, 1080, 85}, StandardCvt), ExitCommandFailed);
+    EXPECT_TRUE(written().empty());
+    EXPECT_EQ(out.str(), "DISPLAY2: skipped, no room for another override\n");
+    EXPECT_EQ(err.str(), "DISPLAY1: 1920x1080@85 needs 84.88 Hz; the monitor takes 48-75 Hz; needs 96.5 kHz; the "
+                         "monitor takes 30-83 kHz; needs 253.25 MHz; the monitor takes up to 170.00 MHz\n"
+                         "Not held to the monitor's limits: DISPLAY2 (the system gives no EDID for it)\n"
+                         "Not written to DISPLAY1: --force writes it all the same.\n"
+                         "Could not add video mode!\n");
+    out.str("");
+    err.str("");
+    ASSERT_TRUE(commands.selectDisplay("DISPLAY1"));
     EXPECT_EQ(commands.addStandard({1920, 1080, 85}, StandardCvt), ExitOutsideMonitor);
     EXPECT_TRUE(written().empty());
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "DISPLAY1: 1920x1080@85 needs 84.88 Hz; the monitor takes 48-75 Hz; needs 96.5 kHz; the "
                          "monitor takes 30-83 kHz; needs 253.25 MHz; the monitor takes up to 170.00 MHz\n"
-                         "Not held to the monitor's limits: DISPLAY2 (the system gives no EDID for it)\n"
                          "Nothing was written: --force writes it all the same.\n");
 }
 
@@ -879,14 +885,15 @@ TEST_F(CtlOnFake, FromEdidAddsTheMonitorsTimingsNativeFirstWhereTheyAreLacking)
     out.str("");
     fake.clearLog();
 
-    EXPECT_EQ(everywhere.addFromEdid(twoTimingMonitor(), true), ExitSuccess);
+    // The dry run holds the writes to the room rule too.
+    EXPECT_EQ(everywhere.addFromEdid(twoTimingMonitor(), true), ExitPartlyDone);
     EXPECT_TRUE(written().empty());
     EXPECT_EQ(out.str(), "2560x1440@60 (the monitor's native timing):\n"
                          "  DISPLAY1: would be written\n"
-                         "  DISPLAY2: would be written\n"
+                         "  DISPLAY2: would be skipped, no room for another override\n"
                          "1920x1080@60:\n"
                          "  DISPLAY1: held\n"
-                         "  DISPLAY2: would be written\n");
+                         "  DISPLAY2: would be skipped, no room for another override\n");
     out.str("");
 
     // DISPLAY2 has no room left.
@@ -1134,6 +1141,210 @@ INSTANTIATE_TEST_SUITE_P(
         ImportExitCase{"DryRunNoRoom", namedJson("DISPLAY9", gtfJson(1000)), false, true, {}, ExitCommandFailed}),
     [](const testing::TestParamInfo<ImportExitCase> &info) { return std::string(info.param.name); });
 
+/* What a write or a removal did is what the list read back shows: a
+ * driver that says done without doing it is not believed, and what import
+ * removed for room goes back when the write it made room for fails. */
+struct ReadBackCase {
+    const char *name;
+    std::vector<int32_t> driverResults; /* scripted codes; 0 runs the fake's model */
+    bool saysDoneDoesNothing;           /* every write answered 0 and nothing changed */
+    std::function<int(CtlCommands &, const std::string &replacementFile)> command;
+    int exitCode;
+    const char *out;
+    const char *err;
+};
+
+/* DISPLAY2 is full and holds 800x600@60 by GTF; the file asks for it by CVT. */
+const std::string kReplacementFile = displaysJson(
+    namedJson("DISPLAY2", R"({"width": 800, "height": 600, "refreshRate": 60, "standard": "cvt"})"));
+
+int importByNames(CtlCommands &commands, const std::string &path)
+{
+    BaselineOptions options;
+    options.matchNames = true;
+    return commands.importFrom(path, options);
+}
+
+const ReadBackCase kReadBackCases[] = {
+    {"RefusedReplacementPutBack", {0, -3}, false, importByNames, ExitCommandFailed,
+     "800x600@60 cvt: replacing another override of the mode on DISPLAY2\n"
+     "DISPLAY2: removing 800x600@60 gtf first, for room: removed\nDISPLAY2: refused by the driver\n"
+     "DISPLAY2: putting 800x600@60 gtf back: put back\n",
+     "Could not add video mode!\n"},
+    {"PutBackRefusedIsSaid", {0, -3, -3}, false, importByNames, ExitCommandFailed,
+     "800x600@60 cvt: replacing another override of the mode on DISPLAY2\n"
+     "DISPLAY2: removing 800x600@60 gtf first, for room: removed\nDISPLAY2: refused by the driver\n"
+     "DISPLAY2: putting 800x600@60 gtf back: refused by the driver\n",
+     "DISPLAY2: 800x600@60 gtf was removed for room and could not be put back; add it again to have it\n"
+     "Could not add video mode!\n"},
+    {"RemovalForRoomNotShown", {}, true, importByNames, ExitCommandFailed,
+     "800x600@60 cvt: replacing another override of the mode on DISPLAY2\n"
+     "DISPLAY2: removing 800x600@60 gtf first, for room: not removed: the driver said done, but its list read "
+     "back still holds it\nDISPLAY2: skipped, no room for another override\n",
+     "Could not add video mode!\n"},
+    {"WriteNotShown", {}, true,
+     [](CtlCommands &commands, const std::string &) { return commands.addStandard({1600, 900, 60}, StandardCvt); },
+     ExitCommandFailed,
+     "DISPLAY1: not written: the driver said done, but its list read back does not show it\n"
+     "DISPLAY2: skipped, no room for another override\n",
+     "Could not add video mode!\n"},
+    {"RemovalNotShown", {}, true, [](CtlCommands &commands, const std::string &) { return commands.remove({805, 600, 60}); },
+     ExitCommandFailed,
+     "DISPLAY1: not held\nDISPLAY2: not removed: the driver said done, but its list read back still holds it\n",
+     "Could not delete video mode!\n"},
+};
+
+class CtlReadBack : public CtlOnFake, public testing::WithParamInterface<ReadBackCase> {};
+
+TEST_P(CtlReadBack, ReportsWhatTheListShowsAndPutsBackWhatWasRemovedForRoom)
+{
+    const ReadBackCase &c = GetParam();
+    const std::string path = writeFile("ctl-read-back.json", kReplacementFile);
+    if (!c.driverResults.empty())
+        fake.scriptResults("Vrel_Display_ModeTimingOverride_Set", c.driverResults);
+    if (c.saysDoneDoesNothing)
+        fake.hooks.Vrel_Display_ModeTimingOverride_Set = [](int32_t, int32_t, ModeTimingRecord *, int32_t) {
+            return 0;
+        };
+    EXPECT_EQ(c.command(commands, path), c.exitCode);
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), c.err);
+    // Nothing DISPLAY2 held is lost where the driver let it be put back.
+    const std::vector<ModeTimingRecord> &held = fake.model.adapters[1].displays[0].overrides;
+    const bool keeps800 = std::any_of(held.begin(), held.end(), [](const ModeTimingRecord &record) {
+        return record.width == 800 && record.timingStandard == StandardGtf;
+    });
+    EXPECT_EQ(keeps800, std::string(c.name) != "PutBackRefusedIsSaid");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CtlReadBack, testing::ValuesIn(kReadBackCases),
+                         [](const testing::TestParamInfo<ReadBackCase> &info) { return std::string(info.param.name); });
+
+/* 1080p at 120 Hz and at 60 Hz, as a file gives them to import. */
+std::string detailed1080Json(int rate)
+{
+    const int clockKHz = rate == 120 ? 297000 : 148500;
+    return R"({"width": 1920, "height": 1080, "refreshRate": )" + std::to_string(rate)
+        + R"(, "standard": "detailed", "timing": {"hTotal": 2200, "hDisplay": 1920, "hSyncStart": 2008,
+           "hSyncWidth": 44, "vTotal": 1125, "vDisplay": 1080, "vSyncStart": 1084, "vSyncWidth": 5,
+           "pixelClockKHz": )" + std::to_string(clockKHz) + R"(, "interlaced": false}})";
+}
+
+/* A monitor whose only timing is 1080p at 120 Hz, for add --from-edid. */
+MonitorEdid::Monitor monitorOf1080At120()
+{
+    return MonitorEdid::readEdid(EdidBuilder().detailedTiming(TestMonitors::timing1080(297000)).bytes()).monitor;
+}
+
+enum class Writer { AddDetailed, FromEdid, Import };
+
+struct PerDisplayCase {
+    const char *name;
+    Writer writer;
+    std::string fileOverrides; /* for import */
+    bool dryRun;
+    bool force;
+    const char *onlyDisplay; /* empty: every display */
+    int exitCode;
+    std::size_t writes;
+    const char *out;
+    const char *err;
+};
+
+/* DISPLAY1's monitor takes up to 144 Hz, DISPLAY2's up to 75 Hz (and has
+ * room): every writer writes 1080p at 120 Hz where the monitor takes it and
+ * refuses it where it does not, and its dry run says so per display. */
+class CtlPerDisplayMonitors : public CtlOnFake, public testing::WithParamInterface<PerDisplayCase> {
+protected:
+    void SetUp() override
+    {
+        CtlOnFake::SetUp();
+        fake.model.adapters[1].displays[0].overrides.resize(2);
+        manager.rereadOverrideLists();
+        commands.setMonitorSource([](const std::string &device) {
+            return device == "\\\\.\\DISPLAY1" ? TestMonitors::upTo144Hz() : TestMonitors::upTo75Hz();
+        });
+    }
+};
+
+const char kRefusedOnDisplay2[] = "DISPLAY2: 1920x1080@120 needs 120 Hz; the monitor takes 48-75 Hz; needs 135.0 kHz; "
+                                  "the monitor takes 30-83 kHz; needs 297.00 MHz; the monitor takes up to 170.00 MHz";
+
+const PerDisplayCase kPerDisplayCases[] = {
+    {"AddWrittenWhereTaken", Writer::AddDetailed, "", false, false, "", ExitPartlyDone, 1, "DISPLAY1: written\n",
+     "%s\nNot written to DISPLAY2: --force writes it all the same.\n"},
+    {"AddRefusedOnItsOnlyDisplay", Writer::AddDetailed, "", false, false, "DISPLAY2", ExitOutsideMonitor, 0, "",
+     "%s\nNothing was written: --force writes it all the same.\n"},
+    {"AddForced", Writer::AddDetailed, "", false, true, "", ExitSuccess, 2, "DISPLAY1: written\nDISPLAY2: written\n",
+     "%s; written all the same (--force)\n"},
+    {"FromEdidWrittenWhereTaken", Writer::FromEdid, "", false, false, "", ExitPartlyDone, 1,
+     "1920x1080@120 (the monitor's native timing):\n  DISPLAY1: written\n"
+     "  DISPLAY2: not written, outside its monitor's limits\n",
+     "%s\nNot written to DISPLAY2: --force writes it all the same.\n"},
+    {"FromEdidDryRun", Writer::FromEdid, "", true, false, "", ExitPartlyDone, 0,
+     "1920x1080@120 (the monitor's native timing):\n  DISPLAY1: would be written\n"
+     "  DISPLAY2: would not be written, outside its monitor's limits\n",
+     "%s\nWould not be written to DISPLAY2: --force writes it all the same.\n"},
+    {"FromEdidDryRunOnTheRefusingDisplay", Writer::FromEdid, "", true, false, "DISPLAY2", ExitOutsideMonitor, 0,
+     "1920x1080@120 (the monitor's native timing):\n"
+     "  DISPLAY2: would not be written, outside its monitor's limits\n",
+     "%s\nWould not be written to DISPLAY2: --force writes it all the same.\n"},
+    {"FromEdidForcedDryRun", Writer::FromEdid, "", true, true, "", ExitSuccess, 0,
+     "1920x1080@120 (the monitor's native timing):\n  DISPLAY1: would be written\n  DISPLAY2: would be written\n",
+     "%s; would be written all the same (--force)\n"},
+    {"ImportWrittenWhereTaken", Writer::Import, detailed1080Json(120) + "," + detailed1080Json(60), false, false, "",
+     ExitPartlyDone, 3,
+     "1920x1080@120 detailed: adding to DISPLAY1; outside the monitor's limits on DISPLAY2\n"
+     "DISPLAY1: written\n1920x1080@60 detailed: adding to DISPLAY1, DISPLAY2\nDISPLAY1: written\nDISPLAY2: written\n",
+     "%s\nNot written to DISPLAY2: --force writes it all the same.\n"},
+    {"ImportRefusedOnItsOnlyDisplay", Writer::Import, detailed1080Json(120), false, false, "DISPLAY2",
+     ExitOutsideMonitor, 0, "1920x1080@120 detailed: cannot be added; outside the monitor's limits on DISPLAY2\n",
+     "%s\nNot written to DISPLAY2: --force writes it all the same.\n"},
+    {"ImportDryRun", Writer::Import, detailed1080Json(120), true, false, "DISPLAY2", ExitOutsideMonitor, 0,
+     "1920x1080@120 detailed: cannot be added; outside the monitor's limits on DISPLAY2\n"
+     "Dry run: nothing written. Whether the driver accepts each override is known only when writing.\n",
+     "%s\nWould not be written to DISPLAY2: --force writes it all the same.\n"},
+    {"ImportForced", Writer::Import, detailed1080Json(120), false, true, "", ExitSuccess, 2,
+     "1920x1080@120 detailed: adding to DISPLAY1, DISPLAY2\nDISPLAY1: written\nDISPLAY2: written\n",
+     "%s; written all the same (--force)\n"},
+};
+
+TEST_P(CtlPerDisplayMonitors, WritesWhereTheMonitorTakesItAndRefusesWhereNot)
+{
+    const PerDisplayCase &c = GetParam();
+    commands.setForce(c.force);
+    if (*c.onlyDisplay) {
+        ASSERT_TRUE(commands.selectDisplay(c.onlyDisplay));
+    }
+    int status = -1;
+    switch (c.writer) {
+    case Writer::AddDetailed:
+        status = commands.addDetailed(TestMonitors::timing1080(297000));
+        break;
+    case Writer::FromEdid:
+        status = commands.addFromEdid(monitorOf1080At120(), c.dryRun);
+        break;
+    case Writer::Import: {
+        BaselineOptions options;
+        options.dryRun = c.dryRun;
+        status = commands.importFrom(writeFile("ctl-per-display.json", displaysJson(namedJson("ANY", c.fileOverrides))),
+                                     options);
+        break;
+    }
+    }
+    EXPECT_EQ(status, c.exitCode);
+    EXPECT_EQ(written().size(), c.writes);
+    EXPECT_EQ(out.str(), c.out);
+    std::string expectedErr = c.err;
+    expectedErr.replace(expectedErr.find("%s"), 2, kRefusedOnDisplay2);
+    EXPECT_EQ(err.str(), expectedErr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, CtlPerDisplayMonitors, testing::ValuesIn(kPerDisplayCases),
+                         [](const testing::TestParamInfo<PerDisplayCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 /* 3840x2160@60 by CVT reduced blanking v2, as edid-decode --cvt
  * w=3840,h=2160,fps=60,rb=2 gives it, the clock in the record's steps. */
 VideoTiming reducedBlanking2For4K()
@@ -1159,6 +1370,35 @@ TimingRequest request(int32_t width, int32_t height, int32_t rate, Standard stan
     wanted.mode = {width, height, rate};
     wanted.standard = standard;
     return wanted;
+}
+
+/* timing --monitor --json carries the verdict the text form prints, and
+ * ends as the text form does. */
+TEST(CtlTimingMonitor, TheJsonCarriesTheVerdict)
+{
+    struct Case {
+        DisplayMonitor monitor;
+        int rate;
+        int exitCode;
+        const char *verdict;
+        const char *text;
+    };
+    for (const Case &c :
+         {Case{TestMonitors::upTo144Hz(), 60, ExitSuccess, "takes",
+               "the monitor takes 48-144 Hz, 30-230 kHz, up to 600.00 MHz: fits"},
+          Case{TestMonitors::upTo144Hz(), 165, ExitOutsideMonitor, "refuses",
+               "does not fit: needs 165 Hz; the monitor takes 48-144 Hz"},
+          Case{TestMonitors::withoutEdid(), 165, ExitSuccess, "notChecked", "not known (the system gives no EDID for it)"}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(TimingCommands(out, err).timing(request(1920, 1080, c.rate, Standard::CvtReducedBlanking2),
+                                                  TimingOutput::Json, &c.monitor),
+                  c.exitCode)
+            << err.str();
+        const nlohmann::json document = nlohmann::json::parse(out.str());
+        EXPECT_EQ(document.at("version"), kTimingVersion);
+        EXPECT_EQ(document.at("monitorCheck").at("verdict"), c.verdict) << out.str();
+        EXPECT_EQ(document.at("monitorCheck").at("text"), c.text) << out.str();
+    }
 }
 
 /* timing --monitor: the verdict on the record's timing, and 18 where the

@@ -1134,16 +1134,26 @@ protected:
     void writeText(const std::string &name, const std::string &text) { std::ofstream(dir.path(name)) << text; }
 };
 
+/* The Zerdan on DISPLAY1 takes 48-75 Hz, the Arvel on DISPLAY2 48-144 Hz:
+ * 1080p at 120 Hz goes to the Arvel alone. */
+const char kRefusedByTheZerdan[] = "DISPLAY1: 1920x1080@120 needs 120 Hz; the monitor takes 48-75 Hz; needs 137.3 kHz; "
+                                   "the monitor takes 30-90 kHz; needs 274.56 MHz; the monitor takes up to 200.00 MHz";
+
 TEST_F(CtlOnEdidMonitors, AModeOutsideAMonitorsLimitsIsRefusedUnlessForced)
 {
     const CtlResult refused = ctl({"add", "1920x1080@120", "--standard", "cvt-rb2"});
-    EXPECT_EQ(refused.exitCode, 18);
-    EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "DISPLAY1: 1920x1080@120 needs 120 Hz; the monitor takes 48-75 Hz; needs 137.3 kHz; the "
-                           "monitor takes 30-90 kHz; needs 274.56 MHz; the monitor takes up to 200.00 MHz\n"
-                           "Nothing was written: --force writes it all the same.\n");
+    EXPECT_EQ(refused.exitCode, 16);
+    EXPECT_EQ(refused.out, "DISPLAY2: written\n");
+    EXPECT_EQ(refused.err, std::string(kRefusedByTheZerdan) + "\nNot written to DISPLAY1: --force writes it all the "
+                                                               "same.\n");
     EXPECT_TRUE(overridesOf().at("DISPLAY1").empty());
-    EXPECT_TRUE(overridesOf().at("DISPLAY2").empty());
+    EXPECT_EQ(overridesOf().at("DISPLAY2").size(), 1u);
+
+    const CtlResult onZerdan = ctl({"add", "1920x1080@120", "--standard", "cvt-rb2", "--display", "DISPLAY1"});
+    EXPECT_EQ(onZerdan.exitCode, 18);
+    EXPECT_EQ(onZerdan.out, "");
+    EXPECT_EQ(onZerdan.err, std::string(kRefusedByTheZerdan) + "\nNothing was written: --force writes it all the "
+                                                               "same.\n");
 
     const CtlResult forced = ctl({"add", "1920x1080@120", "--standard", "cvt-rb2", "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
@@ -1173,11 +1183,80 @@ TEST_F(CtlOnEdidMonitors, FromEdidAddsTheMonitorsNativeTiming)
 
     // The Arvel's native timing is beyond what the Zerdan takes.
     const CtlResult onZerdan = ctl({"add", "--from-edid", "DISPLAY2", "--display", "DISPLAY1"});
-    EXPECT_EQ(onZerdan.exitCode, 1);
+    EXPECT_EQ(onZerdan.exitCode, 18);
     EXPECT_NE(onZerdan.err.find("DISPLAY1: 2560x1440@60 needs 241.50 MHz; the monitor takes up to 200.00 MHz"),
               std::string::npos)
         << onZerdan.err;
     EXPECT_TRUE(overridesOf().at("DISPLAY1").empty());
+}
+
+/* Both monitors lack the Arvel's native timing; only the Arvel takes it.
+ * The dry run runs the monitor check the write runs. */
+TEST_F(CtlOnEdidMonitors, FromEdidWritesWhereEachMonitorTakesIt)
+{
+    const std::string timing = "2560x1440@60 (the monitor's native timing):\n";
+    const CtlResult dry = ctl({"add", "--from-edid", "DISPLAY2", "--dry-run"});
+    EXPECT_EQ(dry.exitCode, 16) << dry.err;
+    EXPECT_EQ(dry.out, timing + "  DISPLAY1: would not be written, outside its monitor's limits\n"
+                                "  DISPLAY2: would be written\n");
+    EXPECT_NE(dry.err.find("Would not be written to DISPLAY1: --force writes it all the same.\n"), std::string::npos)
+        << dry.err;
+    EXPECT_TRUE(overridesOf().at("DISPLAY2").empty());
+
+    const CtlResult added = ctl({"add", "--from-edid", "DISPLAY2"});
+    EXPECT_EQ(added.exitCode, 16) << added.err;
+    EXPECT_EQ(added.out, timing + "  DISPLAY1: not written, outside its monitor's limits\n  DISPLAY2: written\n");
+    EXPECT_TRUE(overridesOf().at("DISPLAY1").empty());
+    EXPECT_EQ(overridesOf().at("DISPLAY2").size(), 1u);
+}
+
+/* import is held to each display's monitor as add is: refused, dry run,
+ * forced. */
+TEST_F(CtlOnEdidMonitors, ImportIsHeldToEachDisplaysMonitor)
+{
+    ASSERT_EQ(ctl({"add", "1920x1080@120", "--standard", "cvt-rb2", "--display", "DISPLAY2"}).exitCode, 0);
+    const std::string baseline = dir.path("fast.json");
+    ASSERT_EQ(ctl({"export", baseline}).exitCode, 0);
+    ASSERT_EQ(ctl({"remove", "1920x1080@120"}).exitCode, 0);
+    const std::string refusedLine = std::string(kRefusedByTheZerdan) + "\n";
+
+    const CtlResult dry = ctl({"import", baseline, "--dry-run"});
+    EXPECT_EQ(dry.exitCode, 1) << dry.err;
+    EXPECT_NE(dry.out.find("1920x1080@120 detailed: would add to DISPLAY2; outside the monitor's limits on DISPLAY1\n"),
+              std::string::npos)
+        << dry.out;
+    EXPECT_EQ(dry.err, refusedLine + "Would not be written to DISPLAY1: --force writes it all the same.\n");
+
+    const CtlResult imported = ctl({"import", baseline});
+    EXPECT_EQ(imported.exitCode, 16) << imported.err;
+    EXPECT_EQ(imported.err, refusedLine + "Not written to DISPLAY1: --force writes it all the same.\n");
+    EXPECT_TRUE(overridesOf().at("DISPLAY1").empty());
+    EXPECT_EQ(overridesOf().at("DISPLAY2").size(), 1u);
+
+    const CtlResult onZerdan = ctl({"import", baseline, "--display", "DISPLAY1"});
+    EXPECT_EQ(onZerdan.exitCode, 18) << onZerdan.err;
+    EXPECT_TRUE(overridesOf().at("DISPLAY1").empty());
+
+    const CtlResult forced = ctl({"import", baseline, "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(forced.err, std::string(kRefusedByTheZerdan) + "; written all the same (--force)\n");
+    EXPECT_EQ(overridesOf().at("DISPLAY1").size(), 1u);
+}
+
+/* timing --monitor --json ends as the text form does, the verdict in the
+ * document. */
+TEST_F(CtlOnEdidMonitors, TimingJsonCarriesTheMonitorsVerdict)
+{
+    const CtlResult text = ctl({"timing", "1920x1080@120", "--standard", "cvt-rb2", "--monitor", "DISPLAY1"});
+    const CtlResult json =
+        ctl({"timing", "1920x1080@120", "--standard", "cvt-rb2", "--monitor", "DISPLAY1", "--json"});
+    EXPECT_EQ(text.exitCode, 18);
+    EXPECT_EQ(json.exitCode, 18) << json.err;
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    EXPECT_EQ(document.at("monitorCheck").at("verdict"), "refuses");
+    EXPECT_NE(text.out.find("  Monitor: " + document.at("monitorCheck").at("text").get<std::string>() + "\n"),
+              std::string::npos)
+        << text.out;
 }
 
 TEST_F(CtlOnEdidMonitors, ABaselineServesABenchWithTheSameMonitorsOnOtherDisplays)
@@ -1427,7 +1506,7 @@ TEST_F(CtlOn4KMonitor, TimingJsonIsTheLibrarysTimingAndWhatAddWrites)
     ASSERT_EQ(shownTiming.exitCode, 0) << shownTiming.err;
     const nlohmann::json document = nlohmann::json::parse(shownTiming.out);
     EXPECT_EQ(document.at("format"), "drellikctl-timing");
-    EXPECT_EQ(document.at("version"), 2);
+    EXPECT_EQ(document.at("version"), 3);
     EXPECT_EQ(document.at("rateAsked"), "60");
 
     const DisplayTiming::TimingResult computed = DisplayTiming::computeTiming(

@@ -20,18 +20,30 @@ inline DisplayTiming::Timing timing1080(uint64_t clockKHz)
     return progressiveTiming(1920, 88, 44, 148, 1080, 4, 5, 36, clockKHz);
 }
 
-/* Takes 48-144 Hz, 30-230 kHz and up to 600 MHz; its own timing is
- * 1920x1080 at 60 Hz. */
-inline DisplayMonitor upTo144Hz()
+/* A monitor whose EDID gives these range limits and 1920x1080 at 60 Hz as
+ * its own timing. */
+inline DisplayMonitor monitorTaking(int minHz, int maxHz, int minKHz, int maxKHz, int maxMHz)
 {
     EdidRange range;
-    range.minVerticalHz = 48;
-    range.maxVerticalHz = 144;
-    range.minHorizontalKHz = 30;
-    range.maxHorizontalKHz = 230;
-    range.maxPixelClockMHz = 600;
+    range.minVerticalHz = minHz;
+    range.maxVerticalHz = maxHz;
+    range.minHorizontalKHz = minKHz;
+    range.maxHorizontalKHz = maxKHz;
+    range.maxPixelClockMHz = maxMHz;
     range.cvt = true;
     return displayMonitorOf(true, EdidBuilder().range(range).detailedTiming(timing1080(148500)).bytes(), "");
+}
+
+/* Takes 48-144 Hz, 30-230 kHz and up to 600 MHz. */
+inline DisplayMonitor upTo144Hz()
+{
+    return monitorTaking(48, 144, 30, 230, 600);
+}
+
+/* Takes 48-75 Hz, 30-83 kHz and up to 170 MHz: 1080p at 120 Hz is beyond it. */
+inline DisplayMonitor upTo75Hz()
+{
+    return monitorTaking(48, 75, 30, 83, 170);
 }
 
 inline DisplayMonitor withoutEdid()
