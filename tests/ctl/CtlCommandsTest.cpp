@@ -992,10 +992,12 @@ TEST_F(CtlOnFake, AReplacementOnAFullDisplayRemovesTheOneHeldFirst)
     EXPECT_EQ(commands.check(path, options), ExitSuccess) << out.str();
 }
 
-std::string identityJson(const std::string &maker, int product, uint32_t serial)
+std::string identityJson(const std::string &maker, int product, uint32_t serial,
+                         const std::string &serialText = std::string())
 {
-    return R"("monitorIdentity": {"maker": ")" + maker + R"(", "productCode": )" + std::to_string(product) +
-           R"(, "serialNumber": )" + std::to_string(serial) + R"(, "serialText": "", "name": ""}, )";
+    return R"("monitorIdentity": {"maker": ")" + maker + R"(", "productCode": )" + std::to_string(product)
+        + R"(, "serialNumber": )" + std::to_string(serial) + R"(, "serialText": ")" + serialText
+        + R"(", "name": ""}, )";
 }
 
 /* A file display with a monitor and one override of its own, 1152x864. */
@@ -1005,11 +1007,16 @@ std::string monitorDisplayJson(const std::string &name, const std::string &ident
            R"("overrides": [{"width": 1152, "height": 864, "refreshRate": 60, "standard": "cvt"}]})";
 }
 
-DisplayMonitor monitorOfModel(const std::string &maker, uint16_t product, uint32_t serial)
+DisplayMonitor monitorOfModel(const std::string &maker, uint16_t product, uint32_t serial,
+                              const std::string &serialText = std::string())
 {
-    return displayMonitorOf(true, EdidBuilder().maker(maker).productCode(product).serialNumber(serial).bytes(),
-                            std::string());
+    return displayMonitorOf(
+        true, EdidBuilder().maker(maker).productCode(product).serialNumber(serial).serialText(serialText).bytes(),
+        std::string());
 }
+
+/* Two of one model whose maker gives every unit the same serial. */
+constexpr uint32_t kPlaceholderSerial = 0x01010101;
 
 struct MonitorMatchCase {
     const char *name;
@@ -1017,33 +1024,74 @@ struct MonitorMatchCase {
     std::string fileDisplay;
     int exitCode;
     const char *report; /* check's output, or the refusal on err */
+    const char *selected = nullptr;    /* --display */
+    const char *notReported = nullptr; /* a file display check must not name */
 };
 
 const MonitorMatchCase kMonitorMatchCases[] = {
     {"OneOfTheModelWhateverItsNameAndSerial",
      {monitorOfModel("ZRD", 0x2a51, 1), monitorOfModel("QXV", 0x1111, 0)},
-     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 5)), ExitNotCompliant,
+     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 5)),
+     ExitNotCompliant,
      "DISPLAY2: missing 1152x864@60 cvt\n"},
     {"TheSerialTellsTwoOfAModelApart",
      {monitorOfModel("QXV", 0x1111, 41), monitorOfModel("QXV", 0x1111, 42)},
-     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 42)), ExitNotCompliant,
+     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 42)),
+     ExitNotCompliant,
      "DISPLAY2: missing 1152x864@60 cvt\n"},
     {"TheNameTellsTwoWithoutSerialsApart",
      {monitorOfModel("QXV", 0x1111, 0), monitorOfModel("QXV", 0x1111, 0)},
-     monitorDisplayJson("DISPLAY1", identityJson("QXV", 0x1111, 0)), ExitNotCompliant,
+     monitorDisplayJson("DISPLAY1", identityJson("QXV", 0x1111, 0)),
+     ExitNotCompliant,
      "DISPLAY1: missing 1152x864@60 cvt\n"},
     {"NothingTellsThemApart",
      {monitorOfModel("QXV", 0x1111, 0), monitorOfModel("QXV", 0x1111, 0)},
-     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 0)), ExitBadFile,
+     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 0)),
+     ExitBadFile,
      "the monitor QXV 0x1111 of DISPLAY7 in the file is on DISPLAY1, DISPLAY2 here, and neither a "
      "serial nor a display's name tells which is which\n"},
     {"NoMonitorOfTheModelHere",
      {monitorOfModel("ZRD", 0x2a51, 1), monitorOfModel("QXV", 0x1111, 0)},
-     monitorDisplayJson("DISPLAY1", identityJson("KSL", 7, 0)), ExitNotCompliant,
+     monitorDisplayJson("DISPLAY1", identityJson("KSL", 7, 0)),
+     ExitNotCompliant,
      "DISPLAY1: in the file, but no display here has its monitor, KSL 0x0007\n"},
     {"AFileDisplayWithoutAMonitor",
-     {monitorOfModel("ZRD", 0x2a51, 1), monitorOfModel("QXV", 0x1111, 0)}, monitorDisplayJson("DISPLAY1", ""),
-     ExitNotCompliant, "DISPLAY1: in the file, but the file records no monitor for it\n"},
+     {monitorOfModel("ZRD", 0x2a51, 1), monitorOfModel("QXV", 0x1111, 0)},
+     monitorDisplayJson("DISPLAY1", ""),
+     ExitNotCompliant,
+     "DISPLAY1: in the file, but the file records no monitor for it\n"},
+    {"APlaceholderSerialLeavesItToTheName",
+     {monitorOfModel("QXV", 0x1111, kPlaceholderSerial), monitorOfModel("QXV", 0x1111, kPlaceholderSerial)},
+     monitorDisplayJson("DISPLAY2", identityJson("QXV", 0x1111, kPlaceholderSerial)),
+     ExitNotCompliant,
+     "DISPLAY2: missing 1152x864@60 cvt\n"},
+    {"APlaceholderSerialTextLeavesItToTheName",
+     {monitorOfModel("QXV", 0x1111, 0, "0000"), monitorOfModel("QXV", 0x1111, 0, "0000")},
+     monitorDisplayJson("DISPLAY2", identityJson("QXV", 0x1111, 0, "0000")),
+     ExitNotCompliant,
+     "DISPLAY2: missing 1152x864@60 cvt\n"},
+    {"PlaceholderSerialsTellNothingApart",
+     {monitorOfModel("QXV", 0x1111, kPlaceholderSerial), monitorOfModel("QXV", 0x1111, kPlaceholderSerial)},
+     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, kPlaceholderSerial)),
+     ExitBadFile,
+     "the monitor QXV 0x1111 of DISPLAY7 in the file is on DISPLAY1, DISPLAY2 here, and neither a "
+     "serial nor a display's name tells which is which\n"},
+    {"WithDisplayTheOthersMonitorsAreNotMissing",
+     {monitorOfModel("ZRD", 0x2a51, 1001), monitorOfModel("QXV", 0x1111, 0)},
+     monitorDisplayJson("DISPLAY1", identityJson("ZRD", 0x2a51, 1001)) + ", "
+         + monitorDisplayJson("DISPLAY2", identityJson("QXV", 0x1111, 0)),
+     ExitNotCompliant,
+     "DISPLAY1: missing 1152x864@60 cvt\n",
+     "DISPLAY1",
+     "DISPLAY2"},
+    {"WithDisplayASerialFindsItsMonitorOutsideTheSelection",
+     {monitorOfModel("QXV", 0x1111, 41), monitorOfModel("QXV", 0x1111, 42)},
+     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 41)) + ", "
+         + monitorDisplayJson("DISPLAY8", identityJson("QXV", 0x1111, 42)),
+     ExitNotCompliant,
+     "DISPLAY2: missing 1152x864@60 cvt\n",
+     "DISPLAY2",
+     "DISPLAY7"},
 };
 
 class CtlMatchMonitors : public CtlOnFake, public testing::WithParamInterface<MonitorMatchCase> {};
@@ -1056,11 +1104,17 @@ TEST_P(CtlMatchMonitors, PlacesEachFileDisplayOnTheDisplayWithItsMonitor)
     });
     const std::string path = writeFile("ctl-monitors.json", R"({"format": "drellikctl-overrides", "version": 2,
         "displays": [)" + c.fileDisplay + "]}");
+    if (c.selected) {
+        ASSERT_TRUE(commands.selectDisplay(c.selected));
+    }
     BaselineOptions options;
     options.matchMonitors = true;
     EXPECT_EQ(commands.check(path, options), c.exitCode) << err.str();
     const std::string report = c.exitCode == ExitBadFile ? err.str() : out.str();
     EXPECT_NE(report.find(c.report), std::string::npos) << report;
+    if (c.notReported) {
+        EXPECT_EQ(report.find(c.notReported), std::string::npos) << report;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CtlMatchMonitors, testing::ValuesIn(kMonitorMatchCases),
