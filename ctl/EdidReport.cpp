@@ -52,19 +52,26 @@ const RangeForm &rangeForm(MonitorEdid::RangeKind kind)
     return kRangeForms[0];
 }
 
+/* What the monitor gives, a placeholder said as one: it tells no two
+ * monitors of the model apart. */
+std::string serialText(const MonitorEdid::Identity &identity)
+{
+    const auto placeholder = [](bool tells) { return tells ? "" : " (a placeholder)"; };
+    std::string text;
+    if (identity.serialNumber != 0)
+        text = "number " + std::to_string(identity.serialNumber) + placeholder(identity.serialNumberTells());
+    if (!identity.serialText.empty())
+        text += (text.empty() ? "" : ", ") + std::string("text \"") + identity.serialText + "\""
+            + placeholder(identity.serialTextTells());
+    return text.empty() ? "none given" : text;
+}
+
 void printIdentity(std::ostream &out, const Monitor &monitor)
 {
     const MonitorEdid::Identity &identity = monitor.identity;
     out << "Monitor: " << (identity.name.empty() ? "(no name given)" : identity.name) << "\n";
     out << "  Maker: " << identity.maker << ", product code " << productCodeText(identity.productCode) << "\n";
-    out << "  Serial: ";
-    if (!identity.hasSerial())
-        out << "none given";
-    if (identity.serialNumber != 0)
-        out << "number " << identity.serialNumber << (identity.serialText.empty() ? "" : ", ");
-    if (!identity.serialText.empty())
-        out << "text \"" << identity.serialText << "\"";
-    out << "\n";
+    out << "  Serial: " << serialText(identity) << "\n";
     if (identity.manufactureYear != 0) {
         out << "  Made: ";
         if (identity.manufactureWeek != 0)

@@ -5,6 +5,7 @@
 #include "InputRanges.h"
 #include "JsonMembers.h"
 #include "ModeText.h"
+#include "MonitorEdidText.h"
 #include "OverrideTiming.h"
 #include "TarnixDisplayModeManager.h"
 #include "VrelRecords.h"
@@ -17,9 +18,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-/* An EDID's product code is 16 bits; its descriptors hold 13 characters. */
+/* An EDID's product code is 16 bits. */
 constexpr InputRange kProductCodeRange{0, 65535, "an EDID holds"};
-constexpr std::size_t kMaxDescriptorText = 13;
 using Pointer = nlohmann::json::json_pointer;
 
 /* Reads one member, failing with its place. */
@@ -97,17 +97,16 @@ bool readTiming(Reader &reader, const Json &object, const Pointer &place, Displa
     return true;
 }
 
-/* A descriptor's text: up to 13 characters. */
+/* A descriptor's text, as the EDID reader gives it. */
 bool readDescriptorText(Reader &reader, const Json &object, const Pointer &place, const char *name, std::string &text)
 {
     const Json *found = reader.member(object, place, name, Json::value_t::string);
     if (!found)
         return false;
     text = found->get<std::string>();
-    if (text.size() > kMaxDescriptorText)
-        return reader.fail(place / name, "is longer than " + std::to_string(kMaxDescriptorText) +
-                                             " characters, the most an EDID descriptor holds"),
-               false;
+    const std::string problem = MonitorEdid::descriptorTextProblem(text);
+    if (!problem.empty())
+        return reader.fail(place / name, problem), false;
     return true;
 }
 
@@ -122,9 +121,9 @@ bool readMonitorIdentity(Reader &reader, const Json &display, const Pointer &dis
     if (!maker)
         return false;
     identity.maker = maker->get<std::string>();
-    if (identity.maker.size() != 3 ||
-        !std::all_of(identity.maker.begin(), identity.maker.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
-        return reader.fail(place / JsonMember::kMaker, "must be a PNP ID, three capital letters"), false;
+    if (!MonitorEdid::isMakerId(identity.maker))
+        return reader.fail(place / JsonMember::kMaker, std::string("must be a PNP ID, ") + MonitorEdid::kMakerIdRule),
+               false;
     int64_t product = 0;
     if (!reader.integer(*object, place, JsonMember::kProductCode, kProductCodeRange, product))
         return false;

@@ -107,18 +107,29 @@ bool sameModel(const MonitorEdid::Identity &a, const MonitorEdid::Identity &b)
     return a.maker == b.maker && a.productCode == b.productCode;
 }
 
-/* Whether both have a serial and it is the same one. */
+/* Whether both have a serial that tells monitors apart and it is the same
+ * one: a placeholder is no serial. */
 bool sameSerial(const MonitorEdid::Identity &a, const MonitorEdid::Identity &b)
 {
-    if (a.serialNumber != 0 && b.serialNumber != 0)
+    if (a.serialNumberTells() && b.serialNumberTells())
         return a.serialNumber == b.serialNumber;
-    return !a.serialText.empty() && !b.serialText.empty() && a.serialText == b.serialText;
+    return a.serialTextTells() && b.serialTextTells() && a.serialText == b.serialText;
+}
+
+std::string namesOf(const TarnixDisplayModeManager &manager, const std::vector<int> &indexes)
+{
+    std::string names;
+    for (int index : indexes)
+        names += (names.empty() ? "" : ", ") + shortDeviceName(manager.getDeviceName(index));
+    return names;
 }
 
 /* Each file display's position here by its monitor, -1 where it has none
- * (with why in the plan). Pairs within one model are made by serial, then
- * by name; what is left pairs only one to one. False, naming them, where
- * neither tells the displays of one model apart. */
+ * (with why in the plan). Every display here takes part, so that a file
+ * display whose monitor is on a display outside the targets is placed
+ * there, not missed. Pairs within one model are made by serial, then by
+ * name; what is left pairs only one to one. False, naming them, where
+ * neither tells apart the displays of one model of which a target is one. */
 bool placeByMonitors(const TarnixDisplayModeManager &manager, const std::vector<FileDisplay> &file,
                      const std::vector<int> &targets, const PlanMatching &matching, std::vector<int> &placeOf,
                      OverridePlan &plan, std::string &error)
@@ -141,7 +152,7 @@ bool placeByMonitors(const TarnixDisplayModeManager &manager, const std::vector<
             }
         }
         std::vector<int> here;
-        for (int index : targets) {
+        for (int index = 0; index < int(manager.displayCount()); ++index) {
             if (monitorAt(index) && sameModel(*monitorAt(index), model))
                 here.push_back(index);
         }
@@ -164,13 +175,16 @@ bool placeByMonitors(const TarnixDisplayModeManager &manager, const std::vector<
             continue;
         }
         if (!files.empty() && !here.empty()) {
-            std::string fileNames, hereNames;
+            const bool targeted = std::any_of(here.begin(), here.end(), [&](int index) {
+                return std::find(targets.begin(), targets.end(), index) != targets.end();
+            });
+            if (!targeted)
+                continue; // their monitors are here, on displays not asked about
+            std::string fileNames;
             for (std::size_t g : files)
                 fileNames += (fileNames.empty() ? "" : ", ") + file[g].name;
-            for (int index : here)
-                hereNames += (hereNames.empty() ? "" : ", ") + shortDeviceName(manager.getDeviceName(index));
-            error = "the monitor " + monitorText(model) + " of " + fileNames + " in the file is on " + hereNames +
-                    " here, and neither a serial nor a display's name tells which is which";
+            error = "the monitor " + monitorText(model) + " of " + fileNames + " in the file is on "
+                + namesOf(manager, here) + " here, and neither a serial nor a display's name tells which is which";
             return false;
         }
         for (std::size_t g : files)

@@ -52,7 +52,8 @@ struct OverridePlan {
 
 /* How the file's displays find theirs here: all onto every display, by
  * name, or by monitor (maker and product code; a serial both have, or
- * else the name, tells two monitors of one model apart). */
+ * else the name, tells two monitors of one model apart; a placeholder
+ * serial is none). */
 struct PlanMatching {
     bool byNames = false;
     bool byMonitors = false;

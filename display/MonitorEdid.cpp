@@ -1,6 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 #include "MonitorEdid.h"
 
+#include "MonitorEdidText.h"
+
 extern "C" {
 #include <libdisplay-info/cta.h>
 #include <libdisplay-info/edid.h>
@@ -80,9 +82,9 @@ Identity identityOf(const di_edid *edid)
     for (const di_edid_display_descriptor *const *d = di_edid_get_display_descriptors(edid); *d; ++d) {
         const di_edid_display_descriptor_tag tag = di_edid_display_descriptor_get_tag(*d);
         if (tag == DI_EDID_DISPLAY_DESCRIPTOR_PRODUCT_NAME && identity.name.empty())
-            identity.name = di_edid_display_descriptor_get_string(*d);
+            identity.name = descriptorText(di_edid_display_descriptor_get_string(*d));
         else if (tag == DI_EDID_DISPLAY_DESCRIPTOR_PRODUCT_SERIAL && identity.serialText.empty())
-            identity.serialText = di_edid_display_descriptor_get_string(*d);
+            identity.serialText = descriptorText(di_edid_display_descriptor_get_string(*d));
     }
     return identity;
 }
@@ -175,6 +177,8 @@ void addExtensions(const di_edid *edid, Monitor &monitor)
     }
 }
 
+/* The library's lines, each read as a descriptor's text is: they may
+ * quote what the monitor wrote. */
 std::vector<std::string> linesOf(const char *text)
 {
     std::vector<std::string> lines;
@@ -184,14 +188,14 @@ std::vector<std::string> linesOf(const char *text)
     for (const char *c = text; *c; ++c) {
         if (*c == '\n') {
             if (!line.empty())
-                lines.push_back(line);
+                lines.push_back(descriptorText(line.c_str()));
             line.clear();
         } else {
             line += *c;
         }
     }
     if (!line.empty())
-        lines.push_back(line);
+        lines.push_back(descriptorText(line.c_str()));
     return lines;
 }
 
@@ -230,6 +234,17 @@ ReadResult readEdid(const std::vector<uint8_t> &bytes)
     monitor.warnings = linesOf(di_info_get_failure_msg(info.get()));
     result.ok = true;
     return result;
+}
+
+bool isPlaceholderSerial(uint32_t number)
+{
+    const bool oneByte = number == (number & 0xffu) * 0x01010101u;
+    return oneByte || isPlaceholderSerial(std::to_string(number));
+}
+
+bool isPlaceholderSerial(const std::string &text)
+{
+    return text.find_first_not_of(text.empty() ? ' ' : text.front()) == std::string::npos;
 }
 
 std::string modelText(const Identity &identity)

@@ -27,6 +27,12 @@ constexpr std::size_t kBlockSize = 128;
 constexpr std::size_t kMaxBlocks = 256;
 constexpr std::size_t kMaxEdidBytes = kBlockSize * kMaxBlocks;
 
+/* Whether a serial is one a maker writes into every unit of a model, and
+ * so tells none apart: zero, one byte four times (0x01010101), or one
+ * character or digit throughout ("0000", 1111). */
+bool isPlaceholderSerial(uint32_t number);
+bool isPlaceholderSerial(const std::string &text);
+
 struct Identity {
     /* The maker's three-letter PNP ID. */
     std::string maker;
@@ -35,14 +41,17 @@ struct Identity {
     uint32_t serialNumber = 0;
     /* The serial number descriptor's text; empty when there is none. */
     std::string serialText;
-    /* The product name descriptor's text; empty when there is none. */
+    /* The product name descriptor's text; empty when there is none. The
+     * descriptors' texts are UTF-8 (descriptorText). */
     std::string name;
     int manufactureYear = 0;
     int manufactureWeek = 0;
     int modelYear = 0;
 
-    /* A serial that tells two monitors of one model apart. */
-    bool hasSerial() const { return serialNumber != 0 || !serialText.empty(); }
+    /* Whether each serial tells two monitors of one model apart. */
+    bool serialNumberTells() const { return !isPlaceholderSerial(serialNumber); }
+    bool serialTextTells() const { return !isPlaceholderSerial(serialText); }
+    bool hasSerial() const { return serialNumberTells() || serialTextTells(); }
 };
 
 /* How the range limits descriptor says timings outside the monitor's

@@ -5,9 +5,13 @@
  * A file is written so that it cannot be lost: the new text goes to a
  * temporary file beside the target, reaches the disk, and only then
  * replaces the target in one step. A write that fails or is interrupted
- * leaves the earlier file as it was. A link is followed, and its target
- * replaced so; what is not a file (a device, a pipe) is written in place,
- * as it cannot be replaced without being destroyed.
+ * leaves the earlier file as it was. The temporary file is made anew
+ * under a name nobody can foresee, and the new file keeps the owner,
+ * group and permissions (on Windows the security descriptor) of the one
+ * it replaces, where the system lets this process give them. A link is
+ * followed as the system would follow it for this process, and its
+ * target replaced so; what is not a file (a device, a pipe) is written in
+ * place, as it cannot be replaced without being destroyed.
  *
  * A file or standard input is read up to a limit the caller sets, and a
  * larger one is refused without being read whole: a stream may never end.

@@ -48,10 +48,33 @@ std::string directoryOf(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+/* Whether the system follows the link at path, whose lstat is given, for
+ * this process. In a folder anyone may write to and only owners may
+ * delete from (/tmp), the kernel follows a link only for its owner or
+ * where the folder's owner owns it too (protected_symlinks), so that a
+ * link another user planted there cannot turn this process's write onto a
+ * file of that user's choosing. Held whatever the switch is set to: a
+ * write that replaces a file is no place to be laxer than the default. */
+bool systemFollows(const std::string &path, const struct stat &link, std::string &error)
+{
+    struct stat folder {};
+    if (::stat(directoryOf(path).c_str(), &folder) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    if (!shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid)
+        return true;
+    error = path
+        + " is another user's link in a folder anyone may write to, which the system follows only for "
+          "the link's owner or the folder's";
+    return false;
+}
+
 /* The name a write through path reaches: the end of its chain of links,
- * which need not exist yet. False with the reason when the chain loops
- * or a link cannot be read. */
-bool followLinks(const std::string &path, std::string &target, int &failure)
+ * which need not exist yet. False with the reason when the chain loops,
+ * a link cannot be read, or the system would not follow one. */
+bool followLinks(const std::string &path, std::string &target, std::string &error)
 {
     std::string at = path;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
@@ -60,16 +83,18 @@ bool followLinks(const std::string &path, std::string &target, int &failure)
             target = at;
             return true;
         }
+        if (!systemFollows(at, info, error))
+            return false;
         std::vector<char> link(std::size_t(std::max<off_t>(info.st_size, PATH_MAX)) + 1);
         const ssize_t length = ::readlink(at.c_str(), link.data(), link.size());
         if (length < 0) {
-            failure = errno;
+            error = std::strerror(errno);
             return false;
         }
         const std::string next(link.data(), std::size_t(length));
         at = next.front() == '/' ? next : directoryOf(at) + "/" + next;
     }
-    failure = ELOOP;
+    error = std::strerror(ELOOP);
     return false;
 }
 
@@ -92,15 +117,28 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-/* The new file has the permissions of the one it replaces, as if written
- * in place. */
+/* The owner and group of the file replaced, where this process may give
+ * them (root may; a user may give a group of its own): otherwise the new
+ * file is this user's, as one it creates would be. */
+void keepOwner(int fd, const struct stat &existing)
+{
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+        (void)::fchown(fd, uid_t(-1), existing.st_gid);
+}
+
+/* The new file has the owner, group and permissions of the one it
+ * replaces, as if written in place. The owner first: a change of owner
+ * clears the set-ID bits that the permissions then give back. */
 bool replaceFile(const std::string &path, const std::string &contents, std::string &error)
 {
     Replacement replacement(path);
     if (!replacement.create(error))
         return false;
     struct stat existing {};
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
+    const bool replaces = ::stat(path.c_str(), &existing) == 0;
+    if (replaces)
+        keepOwner(int(replacement.handle()), existing);
+    const mode_t mode = replaces ? (existing.st_mode & 07777) : newFileMode();
     if (::fchmod(int(replacement.handle()), mode) != 0) {
         error = std::strerror(errno);
         return false;
@@ -202,11 +240,8 @@ bool Replacement::closeFile()
 bool writeFileReplacing(const std::string &path, const std::string &contents, std::string &error)
 {
     std::string target;
-    int failure = 0;
-    if (!followLinks(path, target, failure)) {
-        error = std::strerror(failure);
+    if (!followLinks(path, target, error))
         return false;
-    }
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
         return writeInPlace(target, contents, error);

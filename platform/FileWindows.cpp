@@ -7,9 +7,13 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+#include <bcrypt.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace FilePlatform {
@@ -118,16 +122,82 @@ bool writeInPlace(HANDLE file, const std::string &contents, std::string &error)
     return true;
 }
 
-bool replaceFile(const std::string &path, const std::string &contents, std::string &error)
-{
-    Replacement replacement(path);
-    return replacement.create(error) && replacement.write(contents, error) && replacement.commit(error);
-}
-
 HANDLE nativeHandle(Replacement::Handle file)
 {
     return reinterpret_cast<HANDLE>(file);
 }
+
+/* The failures of a volume that keeps no security descriptors (FAT). */
+bool keepsNoSecurity(DWORD failure)
+{
+    return failure == ERROR_NOT_SUPPORTED || failure == ERROR_INVALID_FUNCTION;
+}
+
+/* Gives the new file the security descriptor of the one it replaces: its
+ * access list, protected from the folder's or inheriting from it as the
+ * old one did, and its owner and group where this user may give them (an
+ * administrator may). A new file keeps what the folder gives it. */
+bool keepSecurity(const std::string &target, HANDLE file, std::string &error)
+{
+    PSID owner = nullptr;
+    PSID group = nullptr;
+    PACL access = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION
+        | DACL_SECURITY_INFORMATION;
+    const DWORD read = GetNamedSecurityInfoA(target.c_str(), SE_FILE_OBJECT, parts, &owner, &group, &access, nullptr,
+                                             &descriptor);
+    if (read == ERROR_FILE_NOT_FOUND || read == ERROR_PATH_NOT_FOUND || keepsNoSecurity(read))
+        return true;
+    if (read != ERROR_SUCCESS) {
+        error = windowsErrorText(read);
+        return false;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                           : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    const DWORD set = SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | inheritance, nullptr, nullptr,
+                                      access, nullptr);
+    if (set == ERROR_SUCCESS)
+        SetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, owner, group,
+                        nullptr, nullptr);
+    LocalFree(descriptor);
+    if (set != ERROR_SUCCESS && !keepsNoSecurity(set)) {
+        error = windowsErrorText(set);
+        return false;
+    }
+    return true;
+}
+
+bool replaceFile(const std::string &path, const std::string &contents, std::string &error)
+{
+    Replacement replacement(path);
+    return replacement.create(error) && keepSecurity(path, nativeHandle(replacement.handle()), error)
+        && replacement.write(contents, error) && replacement.commit(error);
+}
+
+/* A name no other process can foresee: 64 bits of the system's random
+ * source. */
+bool unforeseeableName(const std::string &target, std::string &name, std::string &error)
+{
+    uint64_t value = 0;
+    const NTSTATUS status = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
+                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (!BCRYPT_SUCCESS(status)) {
+        error = windowsErrorText(ERROR_GEN_FAILURE);
+        return false;
+    }
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(value));
+    name = target + suffix;
+    return true;
+}
+
+/* Tries before giving up when each name is taken: a chance of 2^-64 each
+ * unless someone can read the system's random numbers. */
+constexpr int kNameTries = 8;
 
 ReadResult readHandle(HANDLE file, std::size_t limit)
 {
@@ -158,18 +228,29 @@ Replacement::~Replacement()
         DeleteFileA(temporary.c_str());
 }
 
+// A new file only: whatever is there under the name already is someone
+// else's, and never opened. The creator may set the new file's security.
 bool Replacement::create(std::string &error)
 {
-    const std::string name = target + ".tmp-" + std::to_string(GetCurrentProcessId());
-    const HANDLE created = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                       nullptr);
-    if (created == INVALID_HANDLE_VALUE) {
-        error = windowsErrorText(GetLastError());
-        return false;
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        std::string name;
+        if (!unforeseeableName(target, name, error))
+            return false;
+        const HANDLE created = CreateFileA(name.c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC | WRITE_OWNER, 0,
+                                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (created != INVALID_HANDLE_VALUE) {
+            temporary = name;
+            file = reinterpret_cast<Handle>(created);
+            return true;
+        }
+        const DWORD failure = GetLastError();
+        if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS) {
+            error = windowsErrorText(failure);
+            return false;
+        }
     }
-    temporary = name;
-    file = reinterpret_cast<Handle>(created);
-    return true;
+    error = windowsErrorText(ERROR_FILE_EXISTS);
+    return false;
 }
 
 bool Replacement::write(const std::string &text, std::string &error)

@@ -41,6 +41,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#else
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
 #endif
 
 namespace {
@@ -538,6 +546,12 @@ INSTANTIATE_TEST_SUITE_P(Paths, CtlUnwritableExport,
                              return std::string(info.param.name);
                          });
 
+std::string fileText(const std::string &path)
+{
+    std::ifstream read(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
+}
+
 #ifndef _WIN32
 struct UnreadableCase {
     const char *name;
@@ -589,12 +603,6 @@ public:
     }
     std::string path;
 };
-
-std::string fileText(const std::string &path)
-{
-    std::ifstream read(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
-}
 
 /* What a non-blocking read end holds once its writer has closed it. */
 std::string drained(int fd)
@@ -741,6 +749,197 @@ TEST_F(CtlOnFake, ExportKeepsTheReplacedFilesPermissionsAndGivesANewFileTheUsers
     EXPECT_EQ(permissionsOf(earlier), mode_t(0604));
     EXPECT_EQ(permissionsOf(fresh), mode_t(0640));
     EXPECT_EQ(folder.names(), (std::set<std::string>{"earlier.json", "fresh.json"}));
+}
+
+/* Another user of the machine: the tests run as root, which may give
+ * links and folders to it. */
+constexpr uid_t kOtherUser = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
+/* A link planted in a folder anyone may write to and only owners may
+ * delete from, as /tmp: whose link it is and whose folder decide whether
+ * export follows it to the file it points at. */
+struct SharedFolderLinkCase {
+    const char *name;
+    uid_t linkOwner;
+    uid_t folderOwner;
+    bool followed;
+};
+
+class CtlExportThroughSharedFolder : public CtlOnFake, public testing::WithParamInterface<SharedFolderLinkCase> {};
+
+TEST_P(CtlExportThroughSharedFolder, FollowsALinkOnlyWhereTheSystemWould)
+{
+    const SharedFolderLinkCase &c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    PrivateFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string shared = folder.path + "/shared";
+    const std::string target = folder.path + "/target.json";
+    const std::string link = shared + "/baseline.json";
+    const std::string before = "{\"the target's own text\": true}\n";
+    std::ofstream(target) << before;
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0) << std::strerror(errno);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0) << std::strerror(errno);
+    ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, gid_t(-1)), 0) << std::strerror(errno);
+    ASSERT_EQ(::symlink("../target.json", link.c_str()), 0) << std::strerror(errno);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, gid_t(-1)), 0) << std::strerror(errno);
+
+    const int exitCode = commands.exportTo(link);
+
+    struct stat after {};
+    ASSERT_EQ(::lstat(link.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISLNK(after.st_mode));
+    if (c.followed) {
+        EXPECT_EQ(exitCode, ExitSuccess) << err.str();
+        EXPECT_EQ(fileText(target), overrideFileJson(manager, commands.monitors()).dump(2) + "\n");
+    } else {
+        EXPECT_EQ(exitCode, ExitBadFile);
+        EXPECT_EQ(err.str(),
+                  link + ": cannot be written: " + link
+                      + " is another user's link in a folder anyone may write to, which the system follows "
+                        "only for the link's owner or the folder's\n");
+        EXPECT_EQ(fileText(target), before);
+    }
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"shared", "shared/baseline.json", "target.json"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CtlExportThroughSharedFolder,
+                         testing::Values(SharedFolderLinkCase{"AnotherUsersLink", kOtherUser, 0, false},
+                                         SharedFolderLinkCase{"ItsOwnLink", 0, kOtherUser, true},
+                                         SharedFolderLinkCase{"TheFolderOwnersLink", kOtherUser, kOtherUser, true}),
+                         [](const testing::TestParamInfo<SharedFolderLinkCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+/* Root replacing another user's file leaves it that user's, of its group,
+ * with its permissions, set-group-ID bit and all. */
+TEST_F(CtlOnFake, ExportKeepsTheReplacedFilesOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    PrivateFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string earlier = folder.path + "/earlier.json";
+    std::ofstream(earlier) << "{}\n";
+    ASSERT_EQ(::chown(earlier.c_str(), kOtherUser, kOtherGroup), 0) << std::strerror(errno);
+    ASSERT_EQ(::chmod(earlier.c_str(), 02640), 0) << std::strerror(errno);
+
+    EXPECT_EQ(commands.exportTo(earlier), ExitSuccess) << err.str();
+
+    struct stat after {};
+    ASSERT_EQ(::stat(earlier.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, kOtherUser);
+    EXPECT_EQ(after.st_gid, kOtherGroup);
+    EXPECT_EQ(after.st_mode & 07777, mode_t(02640));
+    EXPECT_EQ(fileText(earlier), overrideFileJson(manager, commands.monitors()).dump(2) + "\n");
+}
+#else
+/* A folder of the test's own, empty. */
+std::string freshFolder(const std::string &name)
+{
+    const std::string path = testing::TempDir() + name;
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    std::filesystem::create_directory(path);
+    return path;
+}
+
+std::set<std::string> namesIn(const std::string &folder)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+/* A file under the name a temporary file could have had is someone
+ * else's: export neither opens it nor moves it over the target. */
+TEST_F(CtlOnFake, ExportTakesNoFileItDidNotMake)
+{
+    const std::string folder = freshFolder("ctl-export-names");
+    const std::string target = folder + "\\earlier.json";
+    std::ofstream(target) << "{}\n";
+    const std::string planted = "earlier.json.tmp-" + std::to_string(GetCurrentProcessId());
+    std::ofstream(folder + "\\" + planted, std::ios::binary) << "planted\n";
+
+    EXPECT_EQ(commands.exportTo(target), ExitSuccess) << err.str();
+    EXPECT_EQ(fileText(target), overrideFileJson(manager, commands.monitors()).dump(2) + "\n");
+    EXPECT_EQ(fileText(folder + "\\" + planted), "planted\n");
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"earlier.json", planted}));
+}
+
+/* The file's access list as SDDL ("D:P(A;;FA;;;WD)..."), empty where it
+ * cannot be read. */
+std::string accessListOf(const std::string &path)
+{
+    PACL access = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &access,
+                              nullptr, &descriptor)
+        != ERROR_SUCCESS)
+        return std::string();
+    char *text = nullptr;
+    std::string sddl;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                             &text, nullptr)) {
+        sddl = text;
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return sddl;
+}
+
+/* The owner's SID as SDDL names it. */
+std::string ownerOf(const std::string &path)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                              nullptr, &descriptor)
+        != ERROR_SUCCESS)
+        return std::string();
+    char *text = nullptr;
+    std::string sid;
+    if (ConvertSidToStringSidA(owner, &text)) {
+        sid = text;
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return sid;
+}
+
+/* A replaced file keeps its access list, protected from the folder's:
+ * everyone's full control, more than a new file of the folder gives. */
+TEST_F(CtlOnFake, ExportKeepsTheReplacedFilesAccessList)
+{
+    const std::string folder = freshFolder("ctl-export-access");
+    const std::string target = folder + "\\earlier.json";
+    const std::string fresh = folder + "\\fresh.json";
+    std::ofstream(target) << "{}\n";
+    std::ofstream(fresh) << "{}\n";
+    const std::string sddl = "D:P(A;;FA;;;" + ownerOf(target) + ")(A;;FA;;;WD)";
+    PSECURITY_DESCRIPTOR wanted = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &wanted, nullptr))
+        << sddl;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL access = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(wanted, &present, &access, &defaulted));
+    const DWORD set = SetNamedSecurityInfoA(const_cast<char *>(target.c_str()), SE_FILE_OBJECT,
+                                            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                            nullptr, access, nullptr);
+    LocalFree(wanted);
+    const std::string before = accessListOf(target);
+    ASSERT_EQ(set, DWORD(ERROR_SUCCESS));
+    // Wine keeps what a file's mode bits can say of the list.
+    if (before == accessListOf(fresh))
+        GTEST_SKIP() << "this volume keeps no access lists: " << before;
+
+    EXPECT_EQ(commands.exportTo(target), ExitSuccess) << err.str();
+    EXPECT_EQ(accessListOf(target), before);
+    EXPECT_EQ(fileText(target), overrideFileJson(manager, commands.monitors()).dump(2) + "\n");
 }
 #endif
 
@@ -1020,10 +1219,12 @@ TEST_F(CtlOnFake, AReplacementOnAFullDisplayRemovesTheOneHeldFirst)
     EXPECT_EQ(commands.check(path, options), ExitSuccess) << out.str();
 }
 
-std::string identityJson(const std::string &maker, int product, uint32_t serial)
+std::string identityJson(const std::string &maker, int product, uint32_t serial,
+                         const std::string &serialText = std::string())
 {
-    return R"("monitorIdentity": {"maker": ")" + maker + R"(", "productCode": )" + std::to_string(product) +
-           R"(, "serialNumber": )" + std::to_string(serial) + R"(, "serialText": "", "name": ""}, )";
+    return R"("monitorIdentity": {"maker": ")" + maker + R"(", "productCode": )" + std::to_string(product)
+        + R"(, "serialNumber": )" + std::to_string(serial) + R"(, "serialText": ")" + serialText
+        + R"(", "name": ""}, )";
 }
 
 /* A file display with a monitor and one override of its own, 1152x864. */
@@ -1033,11 +1234,16 @@ std::string monitorDisplayJson(const std::string &name, const std::string &ident
            R"("overrides": [{"width": 1152, "height": 864, "refreshRate": 60, "standard": "cvt"}]})";
 }
 
-DisplayMonitor monitorOfModel(const std::string &maker, uint16_t product, uint32_t serial)
+DisplayMonitor monitorOfModel(const std::string &maker, uint16_t product, uint32_t serial,
+                              const std::string &serialText = std::string())
 {
-    return displayMonitorOf(true, EdidBuilder().maker(maker).productCode(product).serialNumber(serial).bytes(),
-                            std::string());
+    return displayMonitorOf(
+        true, EdidBuilder().maker(maker).productCode(product).serialNumber(serial).serialText(serialText).bytes(),
+        std::string());
 }
+
+/* Two of one model whose maker gives every unit the same serial. */
+constexpr uint32_t kPlaceholderSerial = 0x01010101;
 
 struct MonitorMatchCase {
     const char *name;
@@ -1045,33 +1251,74 @@ struct MonitorMatchCase {
     std::string fileDisplay;
     int exitCode;
     const char *report; /* check's output, or the refusal on err */
+    const char *selected = nullptr;    /* --display */
+    const char *notReported = nullptr; /* a file display check must not name */
 };
 
 const MonitorMatchCase kMonitorMatchCases[] = {
     {"OneOfTheModelWhateverItsNameAndSerial",
      {monitorOfModel("ZRD", 0x2a51, 1), monitorOfModel("QXV", 0x1111, 0)},
-     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 5)), ExitNotCompliant,
+     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 5)),
+     ExitNotCompliant,
      "DISPLAY2: missing 1152x864@60 cvt\n"},
     {"TheSerialTellsTwoOfAModelApart",
      {monitorOfModel("QXV", 0x1111, 41), monitorOfModel("QXV", 0x1111, 42)},
-     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 42)), ExitNotCompliant,
+     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 42)),
+     ExitNotCompliant,
      "DISPLAY2: missing 1152x864@60 cvt\n"},
     {"TheNameTellsTwoWithoutSerialsApart",
      {monitorOfModel("QXV", 0x1111, 0), monitorOfModel("QXV", 0x1111, 0)},
-     monitorDisplayJson("DISPLAY1", identityJson("QXV", 0x1111, 0)), ExitNotCompliant,
+     monitorDisplayJson("DISPLAY1", identityJson("QXV", 0x1111, 0)),
+     ExitNotCompliant,
      "DISPLAY1: missing 1152x864@60 cvt\n"},
     {"NothingTellsThemApart",
      {monitorOfModel("QXV", 0x1111, 0), monitorOfModel("QXV", 0x1111, 0)},
-     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 0)), ExitBadFile,
+     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 0)),
+     ExitBadFile,
      "the monitor QXV 0x1111 of DISPLAY7 in the file is on DISPLAY1, DISPLAY2 here, and neither a "
      "serial nor a display's name tells which is which\n"},
     {"NoMonitorOfTheModelHere",
      {monitorOfModel("ZRD", 0x2a51, 1), monitorOfModel("QXV", 0x1111, 0)},
-     monitorDisplayJson("DISPLAY1", identityJson("KSL", 7, 0)), ExitNotCompliant,
+     monitorDisplayJson("DISPLAY1", identityJson("KSL", 7, 0)),
+     ExitNotCompliant,
      "DISPLAY1: in the file, but no display here has its monitor, KSL 0x0007\n"},
     {"AFileDisplayWithoutAMonitor",
-     {monitorOfModel("ZRD", 0x2a51, 1), monitorOfModel("QXV", 0x1111, 0)}, monitorDisplayJson("DISPLAY1", ""),
-     ExitNotCompliant, "DISPLAY1: in the file, but the file records no monitor for it\n"},
+     {monitorOfModel("ZRD", 0x2a51, 1), monitorOfModel("QXV", 0x1111, 0)},
+     monitorDisplayJson("DISPLAY1", ""),
+     ExitNotCompliant,
+     "DISPLAY1: in the file, but the file records no monitor for it\n"},
+    {"APlaceholderSerialLeavesItToTheName",
+     {monitorOfModel("QXV", 0x1111, kPlaceholderSerial), monitorOfModel("QXV", 0x1111, kPlaceholderSerial)},
+     monitorDisplayJson("DISPLAY2", identityJson("QXV", 0x1111, kPlaceholderSerial)),
+     ExitNotCompliant,
+     "DISPLAY2: missing 1152x864@60 cvt\n"},
+    {"APlaceholderSerialTextLeavesItToTheName",
+     {monitorOfModel("QXV", 0x1111, 0, "0000"), monitorOfModel("QXV", 0x1111, 0, "0000")},
+     monitorDisplayJson("DISPLAY2", identityJson("QXV", 0x1111, 0, "0000")),
+     ExitNotCompliant,
+     "DISPLAY2: missing 1152x864@60 cvt\n"},
+    {"PlaceholderSerialsTellNothingApart",
+     {monitorOfModel("QXV", 0x1111, kPlaceholderSerial), monitorOfModel("QXV", 0x1111, kPlaceholderSerial)},
+     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, kPlaceholderSerial)),
+     ExitBadFile,
+     "the monitor QXV 0x1111 of DISPLAY7 in the file is on DISPLAY1, DISPLAY2 here, and neither a "
+     "serial nor a display's name tells which is which\n"},
+    {"WithDisplayTheOthersMonitorsAreNotMissing",
+     {monitorOfModel("ZRD", 0x2a51, 1001), monitorOfModel("QXV", 0x1111, 0)},
+     monitorDisplayJson("DISPLAY1", identityJson("ZRD", 0x2a51, 1001)) + ", "
+         + monitorDisplayJson("DISPLAY2", identityJson("QXV", 0x1111, 0)),
+     ExitNotCompliant,
+     "DISPLAY1: missing 1152x864@60 cvt\n",
+     "DISPLAY1",
+     "DISPLAY2"},
+    {"WithDisplayASerialFindsItsMonitorOutsideTheSelection",
+     {monitorOfModel("QXV", 0x1111, 41), monitorOfModel("QXV", 0x1111, 42)},
+     monitorDisplayJson("DISPLAY7", identityJson("QXV", 0x1111, 41)) + ", "
+         + monitorDisplayJson("DISPLAY8", identityJson("QXV", 0x1111, 42)),
+     ExitNotCompliant,
+     "DISPLAY2: missing 1152x864@60 cvt\n",
+     "DISPLAY2",
+     "DISPLAY7"},
 };
 
 class CtlMatchMonitors : public CtlOnFake, public testing::WithParamInterface<MonitorMatchCase> {};
@@ -1084,11 +1331,17 @@ TEST_P(CtlMatchMonitors, PlacesEachFileDisplayOnTheDisplayWithItsMonitor)
     });
     const std::string path = writeFile("ctl-monitors.json", R"({"format": "drellikctl-overrides", "version": 2,
         "displays": [)" + c.fileDisplay + "]}");
+    if (c.selected) {
+        ASSERT_TRUE(commands.selectDisplay(c.selected));
+    }
     BaselineOptions options;
     options.matchMonitors = true;
     EXPECT_EQ(commands.check(path, options), c.exitCode) << err.str();
     const std::string report = c.exitCode == ExitBadFile ? err.str() : out.str();
     EXPECT_NE(report.find(c.report), std::string::npos) << report;
+    if (c.notReported) {
+        EXPECT_EQ(report.find(c.notReported), std::string::npos) << report;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CtlMatchMonitors, testing::ValuesIn(kMonitorMatchCases),

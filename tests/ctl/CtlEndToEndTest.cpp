@@ -13,9 +13,10 @@
 #include "InputRanges.h"
 #include "InputText.h"
 #include "MonitorEdidReasons.h"
+#include "MonitorEdidText.h"
 #include "TempStateDir.h"
-#include "VrelRecords.h"
 #include "TimingCommands.h"
+#include "VrelRecords.h"
 #include "timing/Modeline.h"
 #include "timing/TimingStandard.h"
 #include "timing/VideoFormatTable.h"
@@ -544,7 +545,12 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"format": "drellikctl-overrides", "version": 2, "displays": [{"name": "DISPLAY1",
                     "monitorIdentity": {"maker": "zr", "productCode": 1, "serialNumber": 0, "serialText": "",
                                         "name": ""}, "overrides": []}]})",
-                "/displays/0/monitorIdentity/maker: must be a PNP ID, three capital letters"},
+                std::string("/displays/0/monitorIdentity/maker: must be a PNP ID, ") + MonitorEdid::kMakerIdRule},
+        BadFile{"MonitorNameNoDescriptorHolds",
+                R"({"format": "drellikctl-overrides", "version": 2, "displays": [{"name": "DISPLAY1",
+                    "monitorIdentity": {"maker": "ZRD", "productCode": 1, "serialNumber": 0, "serialText": "",
+                                        "name": "Zerdan \u4e2d"}, "overrides": []}]})",
+                "/displays/0/monitorIdentity/name: holds U+4E2D, which no EDID descriptor holds"},
         BadFile{"MonitorProductCodeBeyond16Bits",
                 R"({"format": "drellikctl-overrides", "version": 2, "displays": [{"name": "DISPLAY1",
                     "monitorIdentity": {"maker": "ZRD", "productCode": 65536, "serialNumber": 0, "serialText": "",
@@ -1276,6 +1282,46 @@ TEST_F(CtlOnEdidMonitors, ABaselineServesABenchWithTheSameMonitorsOnOtherDisplay
     EXPECT_EQ(ctl({"check", baseline, "--match-monitors", "--exact"}).exitCode, 0);
     EXPECT_EQ(overridesOf().at("DISPLAY3").size(), 1u);
     EXPECT_EQ(overridesOf().at("DISPLAY4").size(), 1u);
+}
+
+/* A monitor whose maker wrote no ID and Latin-1 texts ("Écran 24²",
+ * "Nº 0042"), on a bench of its own and on one where it is DISPLAY2: the
+ * EDID's report and the export are JSON, and the export reads back. */
+TEST_F(CtlOnEdidMonitors, AMonitorsLatin1TextsAndNoMakerAreExportedAndReadBack)
+{
+    writeEdid("latin.bin",
+              EdidBuilder()
+                  .maker("@@@")
+                  .productCode(0)
+                  .name("\xc9"
+                        "cran 24\xb2")
+                  .serialText("N\xba 0042")
+                  .detailedTiming(zerdanNative())
+                  .bytes());
+    writeText("bench-c.json", bench({{"DISPLAY1", "latin.bin"}, {"DISPLAY2", "arvel.bin"}}));
+    writeText("bench-d.json", bench({{"DISPLAY1", "arvel.bin"}, {"DISPLAY2", "latin.bin"}}));
+    useBench("c");
+    const CtlResult report = ctl({"edid", "DISPLAY1", "--json"});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    const nlohmann::json identity = nlohmann::json::parse(report.out).at("identity");
+    EXPECT_EQ(identity.at("name"),
+              "\xe2\x95\x94"
+              "cran 24\xe2\x96\x93");
+    EXPECT_EQ(identity.at("serialText"), "N\xe2\x95\x91 0042");
+    EXPECT_EQ(identity.at("maker"), "@@@");
+
+    ASSERT_EQ(ctl({"add", "1600x900@60", "--standard", "cvt", "--display", "DISPLAY1"}).exitCode, 0);
+    const std::string baseline = dir.path("baseline.json");
+    const CtlResult exported = ctl({"export", baseline});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const CtlResult clean = ctl({"check", baseline, "--match-monitors", "--exact"});
+    EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
+
+    useBench("d");
+    const CtlResult imported = ctl({"import", baseline, "--match-monitors"});
+    EXPECT_EQ(imported.exitCode, 0) << imported.out << imported.err;
+    EXPECT_EQ(overridesOf().at("DISPLAY2").size(), 1u);
+    EXPECT_TRUE(overridesOf().at("DISPLAY1").empty());
 }
 
 struct ModernMode {

@@ -2,8 +2,9 @@
 /* The EDID reader on EDIDs the tests build: what the monitor says comes
  * through field by field, and broken bytes are refused with what is
  * wrong. */
-#include "EdidBuilder.h"
 #include "MonitorEdid.h"
+#include "EdidBuilder.h"
+#include "MonitorEdidText.h"
 
 #include <gtest/gtest.h>
 
@@ -110,5 +111,102 @@ TEST_P(MonitorEdidRefuses, SaysWhatIsWrong)
 
 INSTANTIATE_TEST_SUITE_P(Broken, MonitorEdidRefuses, testing::ValuesIn(kBroken),
                          [](const testing::TestParamInfo<Broken> &info) { return std::string(info.param.name); });
+
+/* A descriptor's bytes as the monitor wrote them, and the text they read
+ * as: code page 437, whatever the bytes. */
+struct DescriptorTextCase {
+    const char *name;
+    const char *bytes;
+    const char *text; /* UTF-8 */
+};
+
+const DescriptorTextCase kDescriptorTexts[] = {
+    {"Ascii", "Zerdan View27", "Zerdan View27"},
+    // A Latin-1 "Écran 24²" is not UTF-8: each byte is code page 437's.
+    {"Latin1",
+     "\xc9"
+     "cran 24\xb2",
+     "\xe2\x95\x94"
+     "cran 24\xe2\x96\x93"},
+    // A terminal would act on the escape and ring the bell.
+    {"ControlBytes", "A\x1b[2J\x07", "A\xe2\x86\x90[2J\xe2\x80\xa2"},
+    {"DeleteAndTheLastByte", "\x7f\xff", "\xe2\x8c\x82\xc2\xa0"},
+    {"ThirteenTwoByteCharacters", "\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82",
+     "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
+};
+
+class MonitorEdidTexts : public testing::TestWithParam<DescriptorTextCase> {};
+
+/* Each reads as valid UTF-8 and is a text the override file reads back. */
+TEST_P(MonitorEdidTexts, ReadAsCodePage437)
+{
+    const DescriptorTextCase &c = GetParam();
+    const MonitorEdid::ReadResult read = MonitorEdid::readEdid(
+        EdidBuilder().maker("@@@").name(c.bytes).serialText(c.bytes).bytes());
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.monitor.identity.name, c.text);
+    EXPECT_EQ(read.monitor.identity.serialText, c.text);
+    EXPECT_EQ(MonitorEdid::descriptorTextProblem(c.text), "");
+    // A monitor without a maker gives the ID zero: what the file reads.
+    EXPECT_EQ(read.monitor.identity.maker, "@@@");
+    EXPECT_TRUE(MonitorEdid::isMakerId(read.monitor.identity.maker));
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, MonitorEdidTexts, testing::ValuesIn(kDescriptorTexts),
+                         [](const testing::TestParamInfo<DescriptorTextCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+struct ForeignText {
+    const char *name;
+    std::string text;
+    const char *problem;
+};
+
+class MonitorEdidForeignTexts : public testing::TestWithParam<ForeignText> {};
+
+TEST_P(MonitorEdidForeignTexts, AreNoDescriptorsText)
+{
+    EXPECT_EQ(MonitorEdid::descriptorTextProblem(GetParam().text), GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MonitorEdidForeignTexts,
+    testing::Values(ForeignText{"NotInTheCodePage", "Zerdan \xe4\xb8\xad",
+                                "holds U+4E2D, which no EDID descriptor holds (its texts are code page 437)"},
+                    ForeignText{"AControl", "Zerdan\n",
+                                "holds U+000A, which no EDID descriptor holds (its texts are code page 437)"},
+                    ForeignText{"Nul", std::string("Zer\0dan", 7),
+                                "holds U+0000, which no EDID descriptor holds (its texts are code page 437)"},
+                    ForeignText{"FourteenCharacters",
+                                "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                                "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+                                "is longer than 13 characters, the most an EDID descriptor holds"}),
+    [](const testing::TestParamInfo<ForeignText> &info) { return std::string(info.param.name); });
+
+struct SerialCase {
+    uint32_t number;
+    const char *text;
+    bool tells;
+};
+
+/* A serial every unit of a model gives tells none apart. */
+TEST(MonitorEdid, PlaceholderSerialsTellNothing)
+{
+    const SerialCase cases[] = {
+        {0, "", false},      {0x01010101, "0000", false}, {0xffffffff, "        ", false},
+        {1111, "1", false},  {7, "XXXXXXXX", false},      {987654, "ZR27-0042", true},
+        {41, "00001", true}, {0x01010102, "0101", true},
+    };
+    for (const SerialCase &c : cases) {
+        MonitorEdid::Identity identity;
+        identity.serialNumber = c.number;
+        EXPECT_EQ(identity.serialNumberTells(), c.tells) << c.number;
+        identity.serialNumber = 0;
+        identity.serialText = c.text;
+        EXPECT_EQ(identity.serialTextTells(), c.tells) << c.text;
+        EXPECT_EQ(identity.hasSerial(), c.tells) << c.text;
+    }
+}
 
 } // namespace
