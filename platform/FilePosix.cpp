@@ -119,11 +119,11 @@ mode_t newFileMode()
 
 /* The owner and group of the file replaced, where this process may give
  * them (root may; a user may give a group of its own): otherwise the new
- * file is this user's, as one it creates would be. */
-void keepOwner(int fd, const struct stat &existing)
+ * file is this user's, as one it creates would be. False where not even
+ * the group could be given. */
+bool keepOwner(int fd, const struct stat &existing)
 {
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
-        (void)::fchown(fd, uid_t(-1), existing.st_gid);
+    return ::fchown(fd, existing.st_uid, existing.st_gid) == 0 || ::fchown(fd, uid_t(-1), existing.st_gid) == 0;
 }
 
 /* The new file has the owner, group and permissions of the one it
