@@ -46,12 +46,12 @@ struct Limits {
 constexpr const char *kHoldingRules[] = {
     "rates are rounded to whole hertz and kilohertz",
     "a clock limit in 10 MHz steps (EDID 1.3, or 1.4 without the CVT form) takes 5.001 MHz more",
-    "a timing of CVT reduced blanking's shape (160 pixels of horizontal blanking, a 32-pixel sync ending 80 "
-    "pixels after the active ones, a 3-line vertical front porch) is refused by a monitor that does not take "
-    "reduced blanking: in EDID 1.4 one whose range limits lack the CVT form's reduced-blanking bit, in EDID 1.3 "
-    "an analog one",
-    "the monitor's own detailed timings are taken as they are, whatever the range says, and widen it for no "
-    "other timing",
+    ("a timing of CVT reduced blanking's shape (160 pixels of horizontal blanking, a 32-pixel sync ending 80 "
+     "pixels after the active ones, a 3-line vertical front porch) is refused by a monitor that does not take "
+     "reduced blanking: in EDID 1.4 one whose range limits lack the CVT form's reduced-blanking bit, in EDID 1.3 "
+     "an analog one"),
+    ("the monitor's own detailed timings are taken as they are, whatever the range says, and widen it for no "
+     "other timing"),
 };
 
 /* The vertical rate a monitor sees: for an interlaced timing the field
