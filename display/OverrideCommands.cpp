@@ -74,7 +74,8 @@ bool switchBack(TarnixDisplayModeManager &manager, int32_t position, const ModeS
 bool switchedElsewhere(TarnixDisplayModeManager &manager, int32_t position, ApplyResult &result)
 {
     std::vector<ModeRecord> modes;
-    if (!manager.readDisplayModes(position, modes) || sameMode(runningModeOf(modes.front()), result.switchedTo))
+    if (!manager.readDisplayModes(position, modes) || modes.empty()
+        || sameMode(runningModeOf(modes.front()), result.switchedTo))
         return false;
     result.outcome = ApplyOutcome::ChangedMeanwhile;
     result.ranKnown = true;
